@@ -1,0 +1,116 @@
+// The blocking AT exchange with the card: one command (or one byte block) out, then a wait until
+// the framer completes the reply. Owns the port, which is closed by destroying it and reopened on
+// demand, and the framer, whose accumulator lives as long as the link.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ReplyFramer.h"
+#include "SerialPort.h"
+
+namespace orvik {
+
+// Whether the data connection leaves the card to us. While a dial-up connection holds the card,
+// the link does not reopen the port.
+class IConnectionState {
+ public:
+  virtual ~IConnectionState() = default;
+  virtual bool IsConnectionIdle() const = 0;
+};
+
+// How OpenPort tries to open the card: the 95/98 family gets one try at 115200 baud, every other
+// system ten tries at 230400 baud, 100 ms apart.
+struct OpenPolicy {
+  int attempts = 10;
+  int baud = 230400;
+  std::chrono::milliseconds pause{100};
+};
+OpenPolicy OpenPolicyFor(std::string_view systemFamily);
+
+class ModemLink {
+ public:
+  // Receives every complete unit, on the port's reader thread; the owner moves it to its own
+  // thread. Replies to commands arrive here too, after the waiting sender has been given them.
+  using UnitHandler = std::function<void(std::unique_ptr<ModemResponse>)>;
+
+  static constexpr std::chrono::milliseconds kPause{5};
+  static constexpr int kShortPauses = 65;
+  static constexpr int kLongPauses = 513;
+  static constexpr std::size_t kCommandBufferSize = 512;
+
+  explicit ModemLink(UnitHandler onUnit = {});
+  ~ModemLink();
+  ModemLink(const ModemLink&) = delete;
+  ModemLink& operator=(const ModemLink&) = delete;
+
+  // The card's tty, as found by discovery or given by the user.
+  void SetPortPath(std::string path) { portPath_ = std::move(path); }
+  const std::string& PortPath() const { return portPath_; }
+  void SetConnectionState(const IConnectionState* state) { connection_ = state; }
+  // Overrides the policy derived from the running system (tests use short pauses).
+  void SetOpenPolicy(std::optional<OpenPolicy> policy) { policy_ = policy; }
+
+  // 0 when the port is open (or already was), -1 when every attempt failed; no port is kept then.
+  int OpenPort();
+  void ClosePort();
+  bool IsPortOpen() const { return port_ != nullptr; }
+  CSerialPort* Port() { return port_.get(); }
+  int LastOpenAttempts() const { return lastOpenAttempts_; }
+
+  // Each returns the complete unit's text, or an empty text when nothing complete came back in
+  // time, when no port can be used, or when the command is refused (too long for the 512-byte
+  // command line, or holding a control character that would end the line early).
+  std::string SendCommand(std::string_view command);
+  std::string SendCommandLong(std::string_view command);
+  std::string SendBinary(std::span<const std::uint8_t> bytes);
+
+  // The raw bytes (without a leading CR LF) of the unit that the last exchange returned.
+  ReplyBytes LastReplyBytes() const;
+
+ private:
+  enum class Payload { Text, Bytes };
+  std::string Exchange(std::span<const std::uint8_t> payload, Payload kind, int pauses);
+  void OnUnit(std::unique_ptr<ModemResponse> unit);
+  void OnWrite();
+
+  UnitHandler onUnit_;
+  ReplyFramer framer_;
+  std::unique_ptr<CSerialPort> port_;
+  std::string portPath_;
+  const IConnectionState* connection_ = nullptr;
+  std::optional<OpenPolicy> policy_;
+  int lastOpenAttempts_ = 0;
+
+  mutable std::mutex mutex_;
+  std::condition_variable replied_;
+  std::string replySlot_;
+  bool replyReady_ = false;
+  ReplyBytes byteCopy_;
+  ReplyBytes lastReplyBytes_;
+};
+
+// Stops the card's signal-level reports for a sequence of commands and resumes them afterwards.
+inline constexpr std::string_view kLevelReportsOff = "AT*SKT*LEVEL=0";
+inline constexpr std::string_view kLevelReportsOn = "AT*SKT*LEVEL=7";
+
+class LevelReportPause {
+ public:
+  explicit LevelReportPause(ModemLink& link) : link_(link) { link_.SendCommand(kLevelReportsOff); }
+  ~LevelReportPause() { link_.SendCommand(kLevelReportsOn); }
+  LevelReportPause(const LevelReportPause&) = delete;
+  LevelReportPause& operator=(const LevelReportPause&) = delete;
+
+ private:
+  ModemLink& link_;
+};
+
+}  // namespace orvik
