@@ -189,6 +189,8 @@ bool CSerialPort::StartReader() {
   if (fd_ < 0 || alive_) return false;
   stopping_ = false;
   alive_ = true;
+  // Purge before the thread runs, so that whatever arrives once StartReader returns is read.
+  if (::tcflush(fd_, TCIOFLUSH) != 0) LogErrno("tcflush()", errno);
   try {
     thread_ = std::thread([this] { ReaderLoop(); });
   } catch (const std::system_error& e) {
@@ -281,7 +283,6 @@ void CSerialPort::PerformWrite() {
 }
 
 void CSerialPort::ReaderLoop() {
-  if (::tcflush(fd_, TCIOFLUSH) != 0) LogErrno("tcflush()", errno);
   for (;;) {
     pollfd fds[3] = {{shutdownFd_, POLLIN, 0},
                      {lost_ ? -1 : fd_, POLLIN, 0},
