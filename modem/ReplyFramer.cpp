@@ -15,15 +15,30 @@ bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
+// For each byte value, the entries of a table that end with it (one bit per entry), so that a byte
+// ending no entry costs one look-up.
+template <std::size_t N>
+constexpr std::array<std::uint32_t, 256> EndingBytes(const std::array<std::string_view, N>& table) {
+  static_assert(N <= 32);
+  std::array<std::uint32_t, 256> masks{};
+  for (std::size_t i = 0; i < N; ++i) {
+    masks[static_cast<unsigned char>(table[i].back())] |= std::uint32_t{1} << i;
+  }
+  return masks;
+}
+
+constexpr auto kFinalEndings = EndingBytes(kFinalReplyTexts);
+constexpr auto kReportEndings = EndingBytes(kReportTexts);
+
 // Start of the earliest entry of `table` that ends at the end of `text`, or npos.
 template <std::size_t N>
-std::size_t MatchEndingHere(std::string_view text, const std::array<std::string_view, N>& table) {
+std::size_t MatchEndingHere(std::string_view text, const std::array<std::string_view, N>& table,
+                            const std::array<std::uint32_t, 256>& endings) {
   std::size_t best = std::string::npos;
-  const char last = text.back();
-  for (std::string_view entry : table) {
-    if (entry.back() == last && EndsWith(text, entry)) {
-      best = std::min(best, text.size() - entry.size());
-    }
+  for (std::uint32_t mask = endings[static_cast<unsigned char>(text.back())]; mask != 0;
+       mask &= mask - 1) {
+    const std::string_view entry = table[static_cast<std::size_t>(__builtin_ctz(mask))];
+    if (EndsWith(text, entry)) best = std::min(best, text.size() - entry.size());
   }
   return best;
 }
@@ -63,10 +78,12 @@ bool ReplyFramer::Feed(std::uint8_t byte) {
   if (byte != 0) {
     text_.push_back(static_cast<char>(byte));
     const std::string_view text = text_;
-    firstFinal_ = std::min(firstFinal_, MatchEndingHere(text, kFinalReplyTexts));
-    firstReport_ = std::min(firstReport_, MatchEndingHere(text, kReportTexts));
-    if (EndsWith(text, kOk)) lastOk_ = text.size() - kOk.size();
-    if (EndsWith(text, kCrLf)) lastCrLf_ = text.size() - kCrLf.size();
+    firstFinal_ = std::min(firstFinal_, MatchEndingHere(text, kFinalReplyTexts, kFinalEndings));
+    firstReport_ = std::min(firstReport_, MatchEndingHere(text, kReportTexts, kReportEndings));
+    if (byte == '\n') {
+      if (EndsWith(text, kOk)) lastOk_ = text.size() - kOk.size();
+      if (EndsWith(text, kCrLf)) lastCrLf_ = text.size() - kCrLf.size();
+    }
 
     const bool finalDone = firstFinal_ != std::string::npos && lastOk_ != std::string::npos &&
                            lastOk_ >= firstFinal_;

@@ -36,6 +36,8 @@ struct FramingCase {
   std::string leftover;  // what stays in the accumulator
 };
 
+void PrintTo(const FramingCase& c, std::ostream* os) { *os << c.name; }
+
 class FramingTable : public testing::TestWithParam<FramingCase> {};
 
 TEST_P(FramingTable, FramesIntoUnits) {

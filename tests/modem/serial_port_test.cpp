@@ -194,8 +194,8 @@ TEST(SerialPort, StopsPromptlyWhileTheCardKeepsSending) {
     while (flooding) peer.Send(std::string(256, 'z'));
   });
   {
-    CSerialPort port;
     std::atomic<std::size_t> count{0};
+    CSerialPort port;
     port.SetByteSink([&](std::uint8_t) { ++count; });
     ASSERT_TRUE(port.Open(peer.Path(), {}));
     ASSERT_TRUE(port.StartReader());

@@ -1,0 +1,92 @@
+// Framing cost of a long reply: the card phonebook listing, completing on its last byte.
+// Compares rescanning the accumulated text with the rule on every byte against the framer's
+// incremental decision, and prints "ratio: N" (rescan time over framer time) for 10,000 bytes.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "ReplyFramer.h"
+
+namespace {
+
+// "AT+RUIMPB=8" echoed, entry lines, "OK\r\n" as the last four of exactly `size` bytes.
+std::string PhonebookReply(std::size_t size) {
+  std::string reply = "AT+RUIMPB=8\r\r\n";
+  const std::string tail = "\r\nOK\r\n";
+  for (int index = 1; reply.size() + tail.size() < size; ++index) {
+    reply += "+RUIMPB: 0," + std::to_string(index) + ",0812" + std::to_string(1000000 + index) +
+             ",Contact " + std::to_string(index) + "        \r\n";
+  }
+  reply.resize(size - tail.size(), ' ');
+  return reply + tail;
+}
+
+void BM_RescanRule(benchmark::State& state) {
+  const std::string reply = PhonebookReply(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    std::string text;
+    std::size_t units = 0;
+    for (const char c : reply) {
+      text.push_back(c);
+      if (orvik::IsCompleteUnit(text)) {
+        ++units;
+        text.clear();
+      }
+    }
+    if (units != 1) state.SkipWithError("reply did not frame into one unit");
+    benchmark::DoNotOptimize(units);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+  state.counters["ns/byte"] = benchmark::Counter(
+      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                               benchmark::Counter::kInvert);
+}
+
+void BM_Framer(benchmark::State& state) {
+  const std::string reply = PhonebookReply(static_cast<std::size_t>(state.range(0)));
+  std::size_t units = 0;
+  orvik::ReplyFramer framer([&units](std::unique_ptr<orvik::ModemResponse>) { ++units; });
+  for (auto _ : state) {
+    units = 0;
+    for (const char c : reply) framer.Feed(static_cast<std::uint8_t>(c));
+    if (units != 1) state.SkipWithError("reply did not frame into one unit");
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+  state.counters["ns/byte"] = benchmark::Counter(
+      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                               benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_RescanRule)->Arg(1250)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Framer)->Arg(1250)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Keeps the time per iteration of every run while printing as usual.
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (!run.error_occurred) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto naive = reporter.times.find("BM_RescanRule/10000");
+  const auto ours = reporter.times.find("BM_Framer/10000");
+  if (naive == reporter.times.end() || ours == reporter.times.end() || ours->second <= 0) {
+    std::puts("ratio: unavailable (run both benchmarks at 10000 bytes)");
+    return 1;
+  }
+  std::printf("ratio: %.0f\n", naive->second / ours->second);
+  return 0;
+}
