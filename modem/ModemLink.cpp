@@ -97,7 +97,7 @@ std::string ModemLink::Exchange(std::span<const std::uint8_t> payload, Payload k
 
   std::unique_lock lock(mutex_);
   if (!replied_.wait_for(lock, kPause * pauses, [this] { return replyReady_; })) return {};
-  lastReplyBytes_ = byteCopy_;
+  lastReplyBytes_ = replyBytes_;
   return replySlot_;
 }
 
@@ -115,12 +115,16 @@ void ModemLink::OnWrite() {
   replySlot_.clear();
 }
 
+// Reader thread. The first unit after a command is its reply; a report that completes right
+// behind it, before the sender has woken, must not take its place in the slot.
 void ModemLink::OnUnit(std::unique_ptr<ModemResponse> unit) {
   {
     std::lock_guard lock(mutex_);
-    replySlot_ = unit->text;
-    byteCopy_ = MakeByteCopy(unit->bytes());
-    replyReady_ = true;
+    if (!replyReady_) {
+      replySlot_ = unit->text;
+      replyBytes_ = MakeByteCopy(unit->bytes());
+      replyReady_ = true;
+    }
   }
   replied_.notify_all();
   if (onUnit_) onUnit_(std::move(unit));

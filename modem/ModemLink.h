@@ -94,7 +94,7 @@ class ModemLink {
   std::condition_variable replied_;
   std::string replySlot_;
   bool replyReady_ = false;
-  ReplyBytes byteCopy_;
+  ReplyBytes replyBytes_;
   ReplyBytes lastReplyBytes_;
 };
 

@@ -153,6 +153,17 @@ TEST_F(ExchangeTest, UnsolicitedReportsReachTheHandler) {
   EXPECT_EQ(Units(), (std::vector<std::string>{"\r\nRING\r\n\r\nCNI: 0812345678,0\r\n", "\r\nSMSR"}));
 }
 
+TEST_F(ExchangeTest, AReportRightBehindTheReplyDoesNotReplaceIt) {
+  peer_.Serve([](const std::string& command) -> std::string {
+    return Echoed(command, "\r\n+PRLS: 1\r\n") + "\r\nCNI: 0812345678,0\r\n";
+  });
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(link_.SendCommand("AT+PRLS=1"), "AT+PRLS=1\r\r\n+PRLS: 1\r\n");
+  }
+  ASSERT_TRUE(WaitForUnits(40));
+  EXPECT_EQ(Units()[1], "\r\nCNI: 0812345678,0\r\n");
+}
+
 TEST_F(ExchangeTest, LevelReportPauseBracketsASequence) {
   ServeCard();
   {
