@@ -1,0 +1,241 @@
+// The simulated CDMA2000 1x card: owns the master side of a pseudo-terminal and answers on it, byte
+// for byte, as the card answers on its serial port. The slave side is the card's port. The card is
+// served from its own thread; every public member may be called from any other thread.
+//
+// What the card sends and when is described in sim/PROTOCOL.md.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "CardReplies.h"
+
+namespace orvik::sim {
+
+using Millis = std::chrono::milliseconds;
+
+struct CardOptions {
+  bool echoAtPowerOn = false;              // the card powers on with its echo off
+  Millis levelInterval{5000};              // between two "*SKT*LEVEL:" reports while they are on
+  Millis ringInterval{4000};               // between two RING/CNI: reports of an incoming call
+  int ringsBeforeMissed = 5;               // an incoming call not answered after this many rings ends
+  Millis outgoingAnswerDelay{3000};        // the far end answers a call after this; negative: only when told
+  Millis sendDuration{3000};               // a message stays "+SMSS: 5" this long after its packet
+  std::string pin = "1234";
+  std::string puk = "12345678";
+  int baud = 0;                            // pace the output at this line rate; 0: unpaced
+  std::string transcriptPath;              // write every byte each way here; empty: no transcript
+  std::string linkPath;                    // keep a symbolic link here to the current slave; empty: none
+};
+
+struct SentMessage {
+  std::string receiver;
+  std::string text;  // the packet's text bytes
+  bool delivered = false;
+};
+
+struct PhonebookEntry {
+  int index = 0;
+  std::string number;
+  std::string name;
+  bool operator==(const PhonebookEntry&) const = default;
+};
+
+// The lock of the R-UIM as a test or the control lines set it.
+enum class LockSetting { None, Pin, Puk, Blocked, NoRuim };
+
+struct PinCounters {
+  int pinLeft = 3;   // wrong PINs still allowed before the card asks for the PUK
+  int pukLeft = 10;  // wrong PUKs still allowed before the card is blocked for good
+  bool lockOn = false;
+  bool verified = false;
+  std::string pin;
+};
+
+enum class CallState { Idle, Dialling, Ringing, Connected };
+
+class SimulatedCard {
+ public:
+  // Called with the new slave path after every Plug(), on the thread that called Plug().
+  using PortHandler = std::function<void(const std::string& slavePath)>;
+
+  static constexpr int kPinTries = 3;
+  static constexpr int kPukTries = 10;
+  static constexpr int kPhonebookSize = 250;
+  static constexpr std::size_t kMessageStoreSize = 100;
+
+  explicit SimulatedCard(CardOptions options = {});
+  ~SimulatedCard();
+  SimulatedCard(const SimulatedCard&) = delete;
+  SimulatedCard& operator=(const SimulatedCard&) = delete;
+
+  // Opens the pseudo-terminal and starts serving. False (with a reason) when no pty can be had.
+  bool Start(std::string* error = nullptr);
+  // Stops serving and gives the pty up; the link at linkPath is removed.
+  void Stop();
+
+  // The card's port; empty while the card is unplugged or stopped.
+  std::string SlavePath() const;
+  void SetPortHandler(PortHandler handler);
+
+  // --- Events of the outside world -------------------------------------------------------------
+  // A new message arrives: stored and announced with the new-message report. A number led by "+"
+  // is international (the "+" is not kept). False when the card refuses it (see PROTOCOL.md).
+  bool DeliverSms(std::string_view number, std::string_view text, Coding coding,
+                  std::optional<CardDate> date = std::nullopt);
+  // The same, stored without the report.
+  bool StoreSms(std::string_view number, std::string_view text, Coding coding,
+                std::optional<CardDate> date = std::nullopt);
+  // Adds a card phonebook entry at the first free index; that index, or 0 when refused.
+  int AddContact(std::string_view name, std::string_view number);
+  bool Ring(std::string_view number);  // an incoming call; false while another call is on
+  void FarEndHangup();
+  void FarEndAnswer();
+  void SetLevel(int attenuation);
+  void SetLock(LockSetting lock);
+  void SetPin(std::string pin);
+  void SetPuk(std::string puk);
+  void SetNextSendResult(bool delivered);  // outcome of the next sending only
+  void ReportNoRuim();                     // the R-UIM is gone: "+NORUIM, ..." report
+  void Unplug();                           // the card leaves the system: the master is closed
+  bool Plug(std::string* error = nullptr); // and comes back, powered on, on a fresh pty
+
+  // --- Faults ----------------------------------------------------------------------------------
+  void MuteNextCommand();        // the next command line gets neither echo nor reply
+  void FailNextCommand();        // the next command is answered "ERROR" and not carried out
+  void SendGarbage(std::string_view bytes);
+  void SetSplitWrites(std::size_t chunk, Millis pause);  // chunk 0: whole writes again
+  void SetBaud(int baud);                                 // 0: unpaced
+
+  // --- Inspection ------------------------------------------------------------------------------
+  std::vector<SentMessage> SentMessages() const;
+  std::vector<PhonebookEntry> Phonebook() const;
+  PinCounters Pin() const;
+  std::vector<StoredMessage> Messages() const;
+  std::vector<std::string> CommandsReceived() const;  // every command line, without its CR
+  bool EchoOn() const;
+  bool LevelReportsOn() const;
+  CallState Call() const;
+  int SendStatus() const;   // the code "AT+SMSS?" answers now
+  bool InDataMode() const;
+  bool HostHasPort() const;  // the slave was open when the card last looked
+
+ private:
+  struct Output {
+    std::string bytes;
+    bool unsolicited = false;
+  };
+  using Clock = std::chrono::steady_clock;
+
+  bool OpenPty(std::string* error);
+  void ClosePty();
+  void UpdateLink();
+  void PowerOn();
+  void ServeLoop();
+  void Wake();
+  bool HostOpenNow() const;
+  void WriteOut(const Output& out);
+  void WriteAll(std::string_view bytes);
+  void Transcript(std::string_view direction, std::string_view bytes);
+
+  // All below run with mutex_ held.
+  void Emit(std::string bytes, bool unsolicited);
+  void OnInput(std::string_view bytes, Clock::time_point now);
+  void OnCommandByte(char c, Clock::time_point now);
+  void OnPacketByte(std::uint8_t b, Clock::time_point now);
+  void FinishPacket(bool wellFormed, Clock::time_point now);
+  void Execute(const std::string& line, Clock::time_point now);
+  std::string Run(const std::string& upper, const std::string& line, Clock::time_point now,
+                  std::string& after);
+  std::string RunLock(const std::string& args);
+  std::string RunPhonebook(const std::string& args);
+  std::string RunMessageRead(const std::string& upper, const std::string& echo);
+  void RunTimers(Clock::time_point now);
+  void EndCall(bool missed);
+  bool Ready() const;
+  LockReply LockState() const;
+  bool StoreMessage(std::string_view number, std::string_view text, Coding coding,
+                    std::optional<CardDate> date, bool announce);
+
+  const CardOptions options_;
+
+  // Owned by the serving thread while it runs; changed by Start/Stop/Plug/Unplug otherwise.
+  int master_ = -1;
+  int wakeRead_ = -1, wakeWrite_ = -1;
+  std::thread thread_;
+  std::atomic<bool> stopping_{false};
+
+  mutable std::mutex mutex_;
+  std::string slavePath_;
+  PortHandler portHandler_;
+  std::vector<Output> outbox_;
+  bool hostOpen_ = false;
+
+  // Line and mode.
+  bool echo_ = false;
+  std::string line_;        // the command line received so far
+  std::string lineEcho_;    // what was echoed of it
+  bool muteNext_ = false, muting_ = false;
+  bool failNext_ = false;
+  bool dataMode_ = false;
+  std::size_t splitChunk_ = 0;
+  Millis splitPause_{0};
+  int baud_ = 0;
+  std::vector<std::string> commands_;
+
+  // R-UIM.
+  PinCounters pin_;
+  std::string puk_;
+  bool noRuim_ = false;
+
+  // Messages.
+  std::vector<StoredMessage> store_;
+  int sendStatus_ = 0;
+  bool nextSendFails_ = false;
+  bool inPacket_ = false;
+  bool discarding_ = false;
+  std::string packet_;
+  Clock::time_point packetDeadline_{}, sendDone_{};
+  bool sendDelivered_ = false;
+  SentMessage sending_;
+  std::vector<SentMessage> sent_;
+
+  // Phonebook: index -> entry.
+  std::map<int, PhonebookEntry> phonebook_;
+
+  // Signal.
+  int level_ = 75;
+  bool levelReports_ = true;
+  Clock::time_point nextLevel_{};
+
+  // Calls.
+  CallState call_ = CallState::Idle;
+  std::string caller_;
+  int ringsSent_ = 0;
+  Clock::time_point nextRing_{}, answerAt_{};
+  bool answerPending_ = false;
+
+  // Settings the network commands keep.
+  std::string smsp_ = "2DD", fset_ = "1204", prls_ = "1";
+  int volume_ = 4;
+
+  std::mutex transcriptMutex_;
+  std::FILE* transcript_ = nullptr;
+  Clock::time_point started_{};
+};
+
+const char* CallStateName(CallState state);
+
+}  // namespace orvik::sim
