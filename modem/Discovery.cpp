@@ -107,6 +107,7 @@ bool CDeviceFinder::ExplicitPresent() const {
 }
 
 bool CDeviceFinder::TakePort(const std::vector<CardDevice>& cards) {
+  portPath_.clear();
   if (cards.empty()) return false;
   portPath_ = cards.front().devnode;
   return true;
@@ -114,6 +115,7 @@ bool CDeviceFinder::TakePort(const std::vector<CardDevice>& cards) {
 
 bool CDeviceFinder::FindPcmciaPort() {
   if (IsExplicit()) {
+    portPath_.clear();
     if (!ExplicitPresent()) return false;
     portPath_ = explicit_;
     return true;
@@ -123,6 +125,7 @@ bool CDeviceFinder::FindPcmciaPort() {
 
 bool CDeviceFinder::FindUsbPort() {
   if (IsExplicit()) {
+    portPath_.clear();
     if (!ExplicitPresent()) return false;
     portPath_ = explicit_;
     return true;
