@@ -91,6 +91,7 @@ std::string ModemLink::Exchange(std::span<const std::uint8_t> payload, Payload k
     std::lock_guard lock(mutex_);
     replyReady_ = false;
     replySlot_.clear();
+    writePending_ = true;
   }
   const bool queued = kind == Payload::Text ? port_->WriteText(line) : port_->WriteBytes(payload);
   if (!queued) return {};
@@ -106,21 +107,21 @@ ReplyBytes ModemLink::LastReplyBytes() const {
   return lastReplyBytes_;
 }
 
-// Reader thread, just before a command goes out: a unit completed since the sender cleared the
-// slot was framed from bytes that came before this command, so it is not this command's reply.
-// (It still reaches the unit handler.)
+// Reader thread, just before a command goes out. Units framed until now were made of bytes that
+// came before this command, so none of them is its reply (they still reach the unit handler).
 void ModemLink::OnWrite() {
   std::lock_guard lock(mutex_);
   replyReady_ = false;
   replySlot_.clear();
+  writePending_ = false;
 }
 
-// Reader thread. The first unit after a command is its reply; a report that completes right
-// behind it, before the sender has woken, must not take its place in the slot.
+// Reader thread. The first unit completed after the command went out is its reply; a report that
+// completes right behind it, before the sender has woken, must not take its place in the slot.
 void ModemLink::OnUnit(std::unique_ptr<ModemResponse> unit) {
   {
     std::lock_guard lock(mutex_);
-    if (!replyReady_) {
+    if (!writePending_ && !replyReady_) {
       replySlot_ = unit->text;
       replyBytes_ = MakeByteCopy(unit->bytes());
       replyReady_ = true;

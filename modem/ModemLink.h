@@ -94,6 +94,7 @@ class ModemLink {
   std::condition_variable replied_;
   std::string replySlot_;
   bool replyReady_ = false;
+  bool writePending_ = false;  // a command is queued but not yet sent
   ReplyBytes replyBytes_;
   ReplyBytes lastReplyBytes_;
 };
