@@ -283,6 +283,8 @@ void SimulatedCard::ServeLoop() {
     std::vector<Output> out;
     {
       std::lock_guard lock(mutex_);
+      // What the host wrote before it let go still belongs to the state it left.
+      if (!input.empty()) OnInput(input, now);
       if (open != hostOpen_) {
         hostOpen_ = open;
         if (!open) {
@@ -292,7 +294,6 @@ void SimulatedCard::ServeLoop() {
           lineEcho_.clear();
         }
       }
-      if (!input.empty()) OnInput(input, now);
       RunTimers(now);
       out.swap(outbox_);
     }
@@ -373,8 +374,12 @@ void SimulatedCard::Transcript(std::string_view direction, std::string_view byte
 
 void SimulatedCard::Emit(std::string bytes, bool unsolicited) {
   if (bytes.empty()) return;
-  // A card in data mode has no command channel to report on.
-  if (unsolicited && dataMode_) return;
+  // A card in data mode has no command channel to report on, and a report due while nobody
+  // has the port open is lost, as on a serial line.
+  if (unsolicited && (dataMode_ || master_ < 0 || !HostOpenNow())) {
+    Transcript("dropped", bytes);
+    return;
+  }
   if (!outbox_.empty() && outbox_.back().unsolicited == unsolicited) {
     outbox_.back().bytes += bytes;
   } else {
@@ -660,7 +665,6 @@ std::string SimulatedCard::RunLock(const std::string& args) {
   auto fail = [&](int left) { return "\r\n+RLOCK: FAIL," + std::to_string(left) + "\r\n" + error; };
   auto wrongPin = [&] {
     if (pin_.pinLeft > 0) --pin_.pinLeft;
-    pin_.verified = false;
     return fail(pin_.pinLeft);
   };
   const LockReply state = LockState();

@@ -1,0 +1,604 @@
+// The simulated card driven through the real modem link over its pty.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "CardHarness.h"
+
+namespace orvik::sim::test {
+namespace {
+
+// --- Framing: every reply is exactly one unit ----------------------------------------------------
+
+struct FramedCase {
+  const char* command;
+  const char* reply;  // what follows the echo "command\r"
+};
+
+TEST_F(CardTest, EveryReplyIsExactlyOneUnitWithTheBytesOfTheProtocol) {
+  // In order: some rows depend on the ones before them.
+  const FramedCase cases[] = {
+      {"ATE1", "\r\nOK\r\n"},
+      {"AT+RLOCK?", "\r\n+RLOCK: NOLOCK,3,10\r\n\r\nOK\r\n"},
+      {"AT+SMSP=2DD", "\r\nOK\r\n"},
+      {"AT+FSET=1204", "\r\n+FSET: 1204\r\n\r\nOK\r\n"},
+      {"AT+PRLS=1", "\r\nOK\r\n\r\n+PRLS: 1\r\n"},
+      {"AT*SKT*LEVEL=0", "\r\nOK\r\n\r\n*SKT*LEVEL:0\r\n"},
+      {"AT*SKT*LEVEL=7", "\r\nOK\r\n\r\n*SKT*LEVEL:7\r\n"},
+      {"AT+SMSS?", "\r\n+SMSS: 0\r\n\r\nOK\r\n"},
+      {"AT+SMSG=1", "\r\nOK\r\n"},
+      {"AT+SMSS?", "\r\n+SMSS: 3\r\n\r\nOK\r\n"},
+      {"AT+RSMS=0", "\r\nERROR\r\n"},
+      {"AT+SMSR", "\r\nERROR\r\n"},
+      {"AT+DSMS=0", "\r\nERROR\r\n"},
+      {"AT+RUIMPB=8", "\r\nOK\r\n"},
+      {"AT+RUIMPB=2,0,10086,4,Carl", "\r\nOK\r\n"},
+      {"AT+RUIMPB=8", "\r\n+RUIMPB: 8,1,10086,Carl          \r\n\r\nOK\r\n"},
+      {"AT+RUIMPB=3,7", "\r\nERROR\r\n"},
+      {"AT+CHV0", "\r\nOK\r\n"},
+      {"AT$QCCAV", "\r\nERROR\r\n"},
+      {"AT+CDV", "\r\nERROR\r\n"},
+      {"AT+NOSUCH", "\r\nERROR\r\n"},
+  };
+  for (const FramedCase& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(SendOneUnit(c.command), std::string(c.command) + "\r" + c.reply);
+  }
+}
+
+TEST_F(CardTest, CommandsOutsideTheTablesAreAcceptedButCompleteNoUnit) {
+  // Their "OK" stays in the host's accumulator and comes with the next unit.
+  for (const char* command : {"AT+VOL=2", "AT+SMSD", "AT"}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(Send(command), "");
+    EXPECT_EQ(Send("AT+SMSS?"), std::string(command) + "\r\r\nOK\r\nAT+SMSS?\r\r\n+SMSS: 0\r\n\r\nOK\r\n");
+  }
+}
+
+TEST(CardPowerOn, EchoIsOffUntilTheFirstAte1HasBeenCarriedOut) {
+  CardOptions options = QuietOptions();
+  options.echoAtPowerOn = false;
+  SimulatedCard card(options);
+  ASSERT_TRUE(card.Start());
+  ModemLink link;
+  link.SetOpenPolicy(OpenPolicy{5, 230400, 20ms});
+  link.SetPortPath(card.SlavePath());
+  ASSERT_EQ(link.OpenPort(), 0);
+
+  EXPECT_EQ(link.SendCommand("ATE1"), "");  // "\r\nOK\r\n" without the echo frames nothing
+  EXPECT_TRUE(card.EchoOn());
+  EXPECT_EQ(link.SendCommand("ATE1"), "\r\nOK\r\nATE1\r\r\nOK\r\n");
+  // The card is case-blind for command names.
+  EXPECT_EQ(link.SendCommand("ate0"), "");
+  EXPECT_FALSE(card.EchoOn());
+}
+
+// --- Messages ------------------------------------------------------------------------------------
+
+struct MessageCase {
+  const char* name;
+  const char* number;
+  std::string text;
+  Coding coding;
+  const char* sender;  // as the host reads it
+};
+
+std::vector<MessageCase> MessageCases() {
+  std::string allBytes;
+  for (int b = 1; b < 256; ++b) allBytes += static_cast<char>(b);
+  std::string seventy;
+  for (int i = 0; i < 70; ++i) seventy += "\xe4\xbd\xa0";  // U+4F60
+  return {
+      {"international 8-bit", "+8613800138000", "Hello, world", Coding::Bits8, "13800138000"},
+      {"national UCS-2", "10086", "h\xc3\xa9llo \xe4\xbd\xa0\xe5\xa5\xbd", Coding::Ucs2, "10086"},
+      {"national led by 86 loses it too", "8675512345", "x", Coding::Bits8, "75512345"},
+      {"length byte is CR", "+85212345678", "thirteen char", Coding::Bits8, "85212345678"},
+      {"longest 8-bit, every byte value", "123", allBytes.substr(0, 160), Coding::Bits8, "123"},
+      {"high bytes and line ends", "123", allBytes.substr(95, 65) + "\r\n,", Coding::Bits8, "123"},
+      {"longest UCS-2", "+8613912345678", seventy, Coding::Ucs2, "13912345678"},
+      {"UCS-2 with CR LF and zeros in the units", "5", "a\r\nb\xc4\x80", Coding::Ucs2, "5"},
+  };
+}
+
+TEST_F(CardTest, StoredMessagesReadBackUnchangedInBothCodings) {
+  const CardDate date{2004, 3, 21, 20, 55, 7};
+  const auto cases = MessageCases();
+  for (const MessageCase& c : cases) {
+    ASSERT_TRUE(card_->StoreSms(c.number, c.text, c.coding, date)) << c.name;
+  }
+  // Past index 9 the echo is one byte longer.
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(card_->StoreSms("+8613800138000", "two-digit index", Coding::Bits8, date));
+  }
+  ASSERT_TRUE(card_->StoreSms("+8613800138000", "\xe4\xbd\xa0", Coding::Ucs2, date));
+
+  std::size_t index = 0;
+  for (;; ++index) {
+    const std::string reply = Send("AT+RSMS=" + std::to_string(index));
+    if (reply.find("ERROR") != std::string::npos) break;
+    ASSERT_LT(index, cases.size() + 4) << reply;
+    const MessageRead m = ReadMessage(link_->LastReplyBytes().view());
+    SCOPED_TRACE(index < cases.size() ? cases[index].name : "two-digit index");
+    ASSERT_TRUE(m.found);
+    EXPECT_EQ(m.date, "2004/03/21 20:55");
+    if (index < cases.size()) {
+      EXPECT_EQ(m.sender, cases[index].sender);
+      EXPECT_EQ(m.coding, cases[index].coding == Coding::Bits8 ? "02" : "04");
+      EXPECT_EQ(m.text, cases[index].text);
+    } else {
+      EXPECT_EQ(m.sender, "13800138000");
+      EXPECT_EQ(m.text, index + 1 == cases.size() + 4 ? "\xe4\xbd\xa0" : "two-digit index");
+    }
+  }
+  EXPECT_EQ(index, cases.size() + 4);
+}
+
+TEST_F(CardTest, MessagesTheCardCannotHoldAreRefused) {
+  EXPECT_FALSE(card_->StoreSms("123", "", Coding::Bits8));            // its length byte would be zero
+  EXPECT_FALSE(card_->StoreSms("12a", "x", Coding::Bits8));
+  EXPECT_FALSE(card_->StoreSms("123", std::string(161, 'x'), Coding::Bits8));
+  EXPECT_FALSE(card_->StoreSms("123", std::string("a\0b", 3), Coding::Bits8));
+  EXPECT_FALSE(card_->StoreSms("123", "\xf0\x9f\x98\x80", Coding::Ucs2));  // outside the basic plane
+  EXPECT_FALSE(card_->StoreSms(std::string(33, '1'), "x", Coding::Bits8));
+  EXPECT_TRUE(card_->Messages().empty());
+}
+
+class NewMessage : public CardTest, public ::testing::WithParamInterface<bool> {};
+
+// The report's trailing CR LF opens the host's next unit; whether the host stops the level reports
+// first or asks for the message at once, the UCS-2 text is where the host reads it.
+TEST_P(NewMessage, ReportIsOneUnitAndTheNewestMessageFollows) {
+  const bool levelFirst = GetParam();
+  ASSERT_TRUE(card_->StoreSms("10086", "older", Coding::Bits8));
+  ASSERT_TRUE(card_->DeliverSms("+8613800138000", "\xe4\xbd\xa0\xe5\xa5\xbd!", Coding::Ucs2,
+                                CardDate{2024, 12, 31, 23, 59, 0}));
+  const auto report = units_.Take("SMSR");
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(*report, "\r\nSMSR");
+
+  if (levelFirst) {
+    EXPECT_NE(Send("AT*SKT*LEVEL=0").find("*SKT*LEVEL:"), std::string::npos);
+  }
+  const std::string reply = Send("AT+SMSR");
+  ASSERT_NE(reply.find("OK\r\n"), std::string::npos) << reply;
+  const MessageRead m = ReadMessage(link_->LastReplyBytes().view());
+  EXPECT_EQ(m.sender, "13800138000");
+  EXPECT_EQ(m.date, "2024/12/31 23:59");
+  EXPECT_EQ(m.coding, "04");
+  EXPECT_EQ(m.text, "\xe4\xbd\xa0\xe5\xa5\xbd!");
+  EXPECT_EQ(card_->Messages().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Follow, NewMessage, ::testing::Bool(), [](const auto& info) {
+  return info.param ? std::string("LevelOffFirst") : std::string("SmsrAtOnce");
+});
+
+TEST_F(CardTest, DeletingOneIndexClosesUpTheStoreAndDeleteAllEmptiesIt) {
+  for (const char* text : {"first", "second", "third"}) {
+    ASSERT_TRUE(card_->StoreSms("123", text, Coding::Bits8));
+  }
+  EXPECT_EQ(SendOneUnit("AT+DSMS=1"), "AT+DSMS=1\r\r\nOK\r\n");
+  Send("AT+RSMS=1");
+  EXPECT_EQ(ReadMessage(link_->LastReplyBytes().view()).text, "third");
+  EXPECT_NE(Send("AT+RSMS=2").find("ERROR"), std::string::npos);
+
+  Send("AT+SMSD");  // completes no unit on the host
+  EXPECT_TRUE(Eventually([&] { return card_->Messages().empty(); }));
+}
+
+// --- Sending -------------------------------------------------------------------------------------
+
+// The host's dialogue: open the sending, wait for "+SMSS: 3", write the packet, close the port,
+// then poll until a final code.
+std::string SendDialogue(ModemLink& link, const std::vector<std::uint8_t>& packet) {
+  EXPECT_EQ(link.SendCommand("AT+SMSG=1"), "AT+SMSG=1\r\r\nOK\r\n");
+  EXPECT_NE(link.SendCommand("AT+SMSS?").find("+SMSS: 3"), std::string::npos);
+  link.SendBinary(packet);  // the card does not answer a packet
+  link.ClosePort();
+  std::string reply;
+  for (int poll = 0; poll < 50; ++poll) {
+    reply = link.SendCommand("AT+SMSS?");  // reopens the port
+    if (reply.find("+SMSS: 5") == std::string::npos && reply.find("+SMSS: 3") == std::string::npos) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  return reply;
+}
+
+TEST_F(CardTest, SendingEndsWithTheOutcomeTheCardWasToldAndKeepsTheMessage) {
+  EXPECT_NE(SendDialogue(*link_, SendPacket("123", "hi")).find("+SMSS: 1\r\n"), std::string::npos);
+  card_->SetNextSendResult(false);
+  EXPECT_NE(SendDialogue(*link_, SendPacket("+8613800138000", std::string(140, 'x'))).find("+SMSS: 2\r\n"),
+            std::string::npos);
+  // A failure is for one sending only.
+  EXPECT_NE(SendDialogue(*link_, SendPacket("10086", "again")).find("+SMSS: 1\r\n"), std::string::npos);
+
+  const auto sent = card_->SentMessages();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].receiver, "123");
+  EXPECT_EQ(sent[0].text, "hi");
+  EXPECT_TRUE(sent[0].delivered);
+  EXPECT_EQ(sent[1].receiver, "+8613800138000");
+  EXPECT_EQ(sent[1].text, std::string(140, 'x'));
+  EXPECT_FALSE(sent[1].delivered);
+  EXPECT_TRUE(sent[2].delivered);
+}
+
+TEST_F(CardTest, ThePacketOfTheExampleIsFifteenBytesAndTheCardTakesIt) {
+  const std::vector<std::uint8_t> expected{0x07, 0x02, 0x2C, 0x00, 0x01, 0x03, 0x31, 0x32,
+                                           0x33, 0x2C, 0x00, 0x08, 0x02, 0x68, 0x69};
+  ASSERT_EQ(SendPacket("123", "hi"), expected);
+  CardOptions options = QuietOptions();
+  options.sendDuration = std::chrono::hours(1);
+  Boot(options);
+  ASSERT_EQ(Send("AT+SMSG=1"), "AT+SMSG=1\r\r\nOK\r\n");
+  ASSERT_TRUE(link_->Port()->WriteBytes(expected));
+  // While the card is sending, it says so and refuses another sending.
+  EXPECT_TRUE(Eventually([&] { return card_->SendStatus() == 5; }));
+  EXPECT_EQ(Send("AT+SMSS?"), "AT+SMSS?\r\r\n+SMSS: 5\r\n\r\nOK\r\n");
+  EXPECT_NE(Send("AT+SMSG=1").find("ERROR"), std::string::npos);
+}
+
+TEST_F(CardTest, AMalformedPacketIsAFailedSending) {
+  auto badMarker = SendPacket("123", "hi");
+  badMarker[4] = 0x02;
+  auto letterInNumber = SendPacket("12a", "hi");
+  auto truncated = SendPacket("123", "hello");
+  truncated.resize(truncated.size() - 3);
+  auto badSeparator = SendPacket("123", "hi");
+  badSeparator[11] = 0x04;
+  for (const auto& packet : {badMarker, letterInNumber, truncated, badSeparator}) {
+    EXPECT_NE(SendDialogue(*link_, packet).find("+SMSS: 4\r\n"), std::string::npos);
+  }
+  EXPECT_TRUE(card_->SentMessages().empty());
+  // The line is back to commands afterwards.
+  EXPECT_EQ(Send("AT+RLOCK?"), "AT+RLOCK?\r\r\n+RLOCK: NOLOCK,3,10\r\n\r\nOK\r\n");
+}
+
+// --- PIN and PUK ---------------------------------------------------------------------------------
+
+TEST_F(CardTest, ThreeWrongPinsAskForThePukAndTenWrongPuksBlockForGood) {
+  card_->SetLock(LockSetting::Pin);
+  EXPECT_EQ(ReadLockState(Send("AT+RLOCK?")), 1);
+  EXPECT_NE(Send("AT+RUIMPB=8").find("ERROR"), std::string::npos);  // the R-UIM is closed
+  EXPECT_NE(Send("AT+RSMS=0").find("ERROR"), std::string::npos);
+
+  for (int left : {2, 1}) {
+    const std::string reply = link_->SendCommandLong("AT+RLOCK=1,0000");
+    EXPECT_EQ(reply.find("PASS"), std::string::npos);
+    EXPECT_NE(reply.find("FAIL," + std::to_string(left)), std::string::npos) << reply;
+    EXPECT_EQ(card_->Pin().pinLeft, left);
+  }
+  EXPECT_NE(link_->SendCommandLong("AT+RLOCK=1,1234").find("PASS"), std::string::npos);
+  bool pinEnabled = false;
+  EXPECT_EQ(ReadLockState(Send("AT+RLOCK?"), &pinEnabled), 0);
+  EXPECT_TRUE(pinEnabled);
+  EXPECT_EQ(card_->Pin().pinLeft, 3);
+
+  // Power cycle: the lock must be satisfied again.
+  EXPECT_NE(Send("AT+RESET").find("OK"), std::string::npos);
+  Send("ATE1");
+  Send("ATE1");
+  EXPECT_EQ(ReadLockState(Send("AT+RLOCK?")), 1);
+
+  for (int i = 0; i < 3; ++i) link_->SendCommandLong("AT+RLOCK=1,9999");
+  EXPECT_EQ(ReadLockState(Send("AT+RLOCK?")), 2);
+  EXPECT_EQ(link_->SendCommandLong("AT+RLOCK=1,1234").find("PASS"), std::string::npos);  // too late
+
+  for (int i = 0; i < 9; ++i) link_->SendCommandLong("AT+RLOCK=5,00000000,1234");
+  EXPECT_EQ(card_->Pin().pukLeft, 1);
+  EXPECT_EQ(ReadLockState(Send("AT+RLOCK?")), 2);
+  link_->SendCommandLong("AT+RLOCK=5,00000000,1234");
+  EXPECT_EQ(ReadLockState(Send("AT+RLOCK?")), 3);
+  EXPECT_EQ(link_->SendCommandLong("AT+RLOCK=5,12345678,1234").find("PASS"), std::string::npos);
+}
+
+TEST_F(CardTest, PukSetsANewPinAndTheLockCanBeChangedSwitchedOffAndOn) {
+  card_->SetLock(LockSetting::Puk);
+  card_->SetPuk("87654321");
+  EXPECT_EQ(link_->SendCommandLong("AT+RLOCK=5,12345678,4321").find("PASS"), std::string::npos);
+  EXPECT_EQ(card_->Pin().pukLeft, 9);
+  EXPECT_NE(link_->SendCommandLong("AT+RLOCK=5,87654321,4321").find("PASS"), std::string::npos);
+  EXPECT_EQ(ReadLockState(Send("AT+RLOCK?")), 0);
+  EXPECT_EQ(card_->Pin().pin, "4321");
+  EXPECT_EQ(card_->Pin().pukLeft, 10);
+
+  struct Step {
+    const char* command;
+    bool pass;
+    int lockState;  // after it
+    bool pinEnabled;
+  };
+  const Step steps[] = {
+      {"AT+RLOCK=2,1111,5555", false, 0, true},  // wrong old PIN
+      {"AT+RLOCK=2,4321,5555", true, 0, true},
+      {"AT+RLOCK=4,5555", false, 0, true},       // already on
+      {"AT+RLOCK=3,5555", true, 0, false},
+      {"AT+RLOCK=2,5555,6666", false, 0, false},  // no change without the lock
+      {"AT+RLOCK=4,5555", true, 0, true},
+      {"AT+RLOCK=1,12", false, 0, true},          // malformed: costs no try
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.command);
+    const std::string reply = link_->SendCommandLong(s.command);
+    EXPECT_EQ(reply.find("PASS") != std::string::npos, s.pass) << reply;
+    bool pinEnabled = false;
+    EXPECT_EQ(ReadLockState(Send("AT+RLOCK?"), &pinEnabled), s.lockState);
+    EXPECT_EQ(pinEnabled, s.pinEnabled);
+  }
+  EXPECT_EQ(card_->Pin().pinLeft, 3);
+}
+
+TEST_F(CardTest, TheRuimGoneIsReportedAndTheLockQuerySaysSo) {
+  card_->ReportNoRuim();
+  const auto report = units_.Take("NORUIM");
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(*report, "\r\n+NORUIM, RUIM card is not present!\r\n");
+  EXPECT_EQ(ReadLockState(Send("AT+RLOCK?")), -1);
+
+  card_->SetLock(LockSetting::Blocked);
+  EXPECT_EQ(ReadLockState(Send("AT+RLOCK?")), 3);
+}
+
+// --- Phonebook -----------------------------------------------------------------------------------
+
+TEST_F(CardTest, PhonebookAddModifyDeleteAndDeleteAll) {
+  ASSERT_EQ(card_->AddContact("Alice", "13800138000"), 1);
+  EXPECT_EQ(Send("AT+RUIMPB=2,0,10086,14,Fourteen bytes"), "AT+RUIMPB=2,0,10086,14,Fourteen bytes\r\r\nOK\r\n");
+  EXPECT_EQ(Send("AT+RUIMPB=2,0,555,3,Bob"), "AT+RUIMPB=2,0,555,3,Bob\r\r\nOK\r\n");
+  EXPECT_EQ(ReadPhonebook(Send("AT+RUIMPB=8")),
+            (std::vector<std::string>{"Alice,13800138000,1", "Fourteen bytes,10086,2", "Bob,555,3"}));
+
+  EXPECT_NE(Send("AT+RUIMPB=2,3,556,7,Bobby B").find("OK"), std::string::npos);
+  EXPECT_NE(Send("AT+RUIMPB=3,1").find("OK"), std::string::npos);
+  // The freed index is the next one given.
+  EXPECT_NE(Send("AT+RUIMPB=2,0,777,4,Dave").find("OK"), std::string::npos);
+  EXPECT_EQ(ReadPhonebook(Send("AT+RUIMPB=8")),
+            (std::vector<std::string>{"Dave,777,1", "Fourteen bytes,10086,2", "Bobby B,556,3"}));
+
+  const char* refused[] = {
+      "AT+RUIMPB=2,0,123,5,Bob",               // length is not the name's
+      "AT+RUIMPB=2,0,123,15,Fifteen bytes!!",  // name too long
+      "AT+RUIMPB=2,0,12x,3,Bob",
+      "AT+RUIMPB=2,9,123,3,Bob",               // no entry 9 to modify
+      "AT+RUIMPB=3,9",
+  };
+  for (const char* command : refused) EXPECT_NE(Send(command).find("ERROR"), std::string::npos) << command;
+  EXPECT_EQ(card_->Phonebook().size(), 3u);
+
+  EXPECT_EQ(Send("AT+RUIMPB=9"), "AT+RUIMPB=9\r\r\nOK\r\n");
+  EXPECT_TRUE(ReadPhonebook(Send("AT+RUIMPB=8")).empty());
+}
+
+// --- Calls and signal ----------------------------------------------------------------------------
+
+TEST_F(CardTest, OutgoingCallIsAnsweredTakesTonesAndEndsOnHangUp) {
+  EXPECT_EQ(Send("AT+CDV13800138000;"), "AT+CDV13800138000;\r\r\nOK\r\n");
+  EXPECT_EQ(card_->Call(), CallState::Dialling);
+  card_->FarEndAnswer();
+  EXPECT_EQ(units_.Take("VOICE CALL : BEGIN"), "\r\nVOICE CALL : BEGIN\r\n");
+
+  EXPECT_EQ(Send("at+dtmf=11"), "");  // accepted, completes no unit
+  EXPECT_EQ(Send("AT+CHV0"), "at+dtmf=11\r\r\nOK\r\nAT+CHV0\r\r\nOK\r\n");
+  EXPECT_EQ(units_.Take("VOICE CALL : END"), "\r\nVOICE CALL : END\r\n");
+  EXPECT_EQ(card_->Call(), CallState::Idle);
+  EXPECT_NE(Send("at+dtmf=1").find("ERROR"), std::string::npos);  // no call, no tone
+}
+
+TEST_F(CardTest, TheFarEndAnswersByItselfAfterTheRingTime) {
+  CardOptions options = QuietOptions();
+  options.outgoingAnswerDelay = Millis(50);
+  Boot(options);
+  EXPECT_NE(Send("AT+CDV10086;").find("OK"), std::string::npos);
+  EXPECT_TRUE(units_.Take("VOICE CALL : BEGIN").has_value());
+  card_->FarEndHangup();
+  EXPECT_EQ(units_.Take("VOICE CALL : END"), "\r\nVOICE CALL : END\r\n");
+}
+
+TEST_F(CardTest, IncomingCallRingsWithTheCallerAndIsAnswered) {
+  ASSERT_TRUE(card_->Ring("13800138000"));
+  const auto ring = units_.Take("CNI:");
+  ASSERT_TRUE(ring.has_value());
+  EXPECT_EQ(*ring, "\r\nRING\r\n\r\nCNI:13800138000\r\n");
+  EXPECT_EQ(ReadCaller(*ring), "13800138000");
+  EXPECT_FALSE(card_->Ring("555"));  // one call at a time
+
+  EXPECT_EQ(Send("AT$QCCAV"), "AT$QCCAV\r\r\nOK\r\n\r\nVOICE CALL : BEGIN\r\n");
+  card_->FarEndHangup();
+  EXPECT_EQ(units_.Take("VOICE CALL : END"), "\r\nVOICE CALL : END\r\n");
+}
+
+TEST_F(CardTest, AnUnansweredCallRingsAgainThenEndsAsMissed) {
+  CardOptions options = QuietOptions();
+  options.ringInterval = Millis(30);
+  options.ringsBeforeMissed = 3;
+  Boot(options);
+  ASSERT_TRUE(card_->Ring("10086"));
+  for (int ring = 0; ring < 3; ++ring) EXPECT_TRUE(units_.Take("CNI:10086\r\n").has_value()) << ring;
+  EXPECT_EQ(units_.Take("VOICE CALL : END"), "\r\nVOICE CALL : END\r\n");
+  EXPECT_EQ(units_.Take("MISSED"), "\r\nMISSED_CALL : 10086\r\n");
+  EXPECT_EQ(card_->Call(), CallState::Idle);
+}
+
+TEST_F(CardTest, ARejectedCallStopsRingingWithoutEndOrMissedReports) {
+  ASSERT_TRUE(card_->Ring("10086"));
+  ASSERT_TRUE(units_.Take("CNI:").has_value());
+  EXPECT_EQ(Send("AT+CHV0"), "AT+CHV0\r\r\nOK\r\n");
+  EXPECT_EQ(card_->Call(), CallState::Idle);
+  Send("AT+SMSS?");
+  ASSERT_TRUE(units_.Take("AT+SMSS?").has_value());
+  for (const std::string& unit : units_.Snapshot()) EXPECT_EQ(unit.find("VOICE"), std::string::npos) << unit;
+
+  // A caller that gives up is a missed call.
+  ASSERT_TRUE(card_->Ring("10086"));
+  ASSERT_TRUE(units_.Take("CNI:").has_value());
+  card_->FarEndHangup();
+  EXPECT_TRUE(units_.Take("MISSED_CALL : 10086").has_value());
+}
+
+TEST_F(CardTest, LevelReportsCarryTheLevelWhereTheHostReadsItAndStopOnRequest) {
+  CardOptions options = QuietOptions();
+  options.levelInterval = Millis(30);
+  Boot(options);
+  auto report = units_.Take("*SKT*LEVEL:");
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(*report, "\r\n*SKT*LEVEL:1, 75,0\r\n");
+  EXPECT_EQ(ReadLevel(*report), 75);
+  for (int level : {105, 7}) {
+    card_->SetLevel(level);
+    std::optional<int> read;
+    EXPECT_TRUE(Eventually([&] {
+      const auto unit = units_.Take("*SKT*LEVEL:", 1s);
+      read = unit ? ReadLevel(*unit) : std::nullopt;
+      return read == level;
+    }));
+  }
+
+  // The reply to the stop carries no level, and no report follows it. A report may cross the
+  // command on the line and be taken for its reply; the host then asks again.
+  std::string reply;
+  for (int attempt = 0; attempt < 5 && reply.find("*SKT*LEVEL:0") == std::string::npos; ++attempt) {
+    reply = Send("AT*SKT*LEVEL=0");
+  }
+  EXPECT_NE(reply.find("*SKT*LEVEL:0\r\n"), std::string::npos);
+  EXPECT_EQ(ReadLevel(reply), std::nullopt);
+  EXPECT_FALSE(card_->LevelReportsOn());
+  units_.Clear();
+  EXPECT_EQ(Send("AT+SMSS?").find("LEVEL"), std::string::npos);
+  Send("AT*SKT*LEVEL=7");
+  EXPECT_TRUE(units_.Take("*SKT*LEVEL:1,").has_value());
+}
+
+// --- The port ------------------------------------------------------------------------------------
+
+TEST_F(CardTest, TheHostMayCloseAndReopenThePortAsOftenAsItLikes) {
+  for (int round = 0; round < 3; ++round) {
+    link_->ClosePort();
+    EXPECT_TRUE(Eventually([&] { return !card_->HostHasPort(); }));
+    // Reports due while nobody listens are dropped, not kept for later.
+    ASSERT_TRUE(card_->DeliverSms("123", "while closed", Coding::Bits8));
+    EXPECT_EQ(Send("AT+RLOCK?"), "AT+RLOCK?\r\r\n+RLOCK: NOLOCK,3,10\r\n\r\nOK\r\n");
+    EXPECT_TRUE(card_->HostHasPort());
+  }
+  EXPECT_FALSE(units_.Take("SMSR", 100ms).has_value());
+  EXPECT_EQ(card_->Messages().size(), 3u);
+}
+
+TEST_F(CardTest, DataCallHoldsTheLineUntilTheHostLetsGo) {
+  EXPECT_EQ(Send("ATDT#777"), "");  // the dialler reads CONNECT, the framer does not
+  ASSERT_TRUE(link_->Port()->WriteText("~\x7e\xff}#AT+RLOCK?\r"));
+  EXPECT_TRUE(card_->InDataMode());
+  EXPECT_TRUE(units_.Snapshot().empty());
+  link_->ClosePort();
+  EXPECT_TRUE(Eventually([&] { return !card_->InDataMode(); }));
+  const std::string reply = Send("AT+RLOCK?");
+  EXPECT_NE(reply.find("ATDT#777\r\r\nCONNECT 153600\r\n"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("+RLOCK: NOLOCK,3,10"), std::string::npos);
+}
+
+TEST(CardPlug, UnplugHangsUpTheHostAndPlugComesBackBehindTheLink) {
+  const std::string dir = ::testing::TempDir() + "cardsim-plug-" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  CardOptions options = QuietOptions();
+  options.echoAtPowerOn = false;
+  options.linkPath = dir + "/card";
+  options.transcriptPath = dir + "/transcript";
+  SimulatedCard card(options);
+  std::mutex mutex;
+  std::vector<std::string> ports;
+  card.SetPortHandler([&](const std::string& path) {
+    std::lock_guard lock(mutex);
+    ports.push_back(path);
+  });
+  ASSERT_TRUE(card.Start());
+  EXPECT_EQ(std::filesystem::read_symlink(options.linkPath), card.SlavePath());
+
+  ModemLink link;
+  link.SetOpenPolicy(OpenPolicy{3, 230400, 20ms});
+  link.SetPortPath(options.linkPath);
+  link.SendCommand("ATE1");
+  EXPECT_EQ(link.SendCommand("ATE1"), "\r\nOK\r\nATE1\r\r\nOK\r\n");
+
+  card.Unplug();
+  EXPECT_TRUE(card.SlavePath().empty());
+  EXPECT_FALSE(std::filesystem::is_symlink(options.linkPath));
+  ASSERT_NE(link.Port(), nullptr);
+  EXPECT_TRUE(Eventually([&] { return link.Port()->DeviceLost(); }));
+  link.ClosePort();
+  EXPECT_EQ(link.OpenPort(), -1);
+
+  ASSERT_TRUE(card.Plug());
+  {
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_EQ(ports[1], card.SlavePath());
+  }
+  EXPECT_EQ(std::filesystem::read_symlink(options.linkPath), card.SlavePath());
+  // Powered on afresh: echo off again.
+  EXPECT_EQ(link.SendCommand("ATE1"), "");
+  EXPECT_EQ(link.SendCommand("ATE1"), "\r\nOK\r\nATE1\r\r\nOK\r\n");
+  card.Stop();
+  link.ClosePort();
+
+  std::ifstream transcript(options.transcriptPath);
+  const std::string log((std::istreambuf_iterator<char>(transcript)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("host>card 5 \"ATE1\\r\""), std::string::npos) << log;
+  EXPECT_NE(log.find("card>host 11 \"ATE1\\r\\r\\nOK\\r\\n\""), std::string::npos);
+  EXPECT_NE(log.find("unplugged"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+// --- Faults --------------------------------------------------------------------------------------
+
+TEST_F(CardTest, FaultsNoAnswerErrorAndGarbage) {
+  card_->MuteNextCommand();
+  EXPECT_EQ(Send("AT+RLOCK?"), "");
+  EXPECT_EQ(Send("AT+RLOCK?"), "AT+RLOCK?\r\r\n+RLOCK: NOLOCK,3,10\r\n\r\nOK\r\n");
+
+  ASSERT_EQ(card_->AddContact("Alice", "123"), 1);
+  card_->FailNextCommand();
+  EXPECT_EQ(Send("AT+RUIMPB=9"), "AT+RUIMPB=9\r\r\nERROR\r\n");
+  EXPECT_EQ(card_->Phonebook().size(), 1u);  // not carried out
+
+  // Garbage completes nothing: it opens the next unit.
+  card_->SendGarbage("\x01~\xfe#");
+  ASSERT_TRUE(card_->DeliverSms("123", "x", Coding::Bits8));
+  EXPECT_EQ(units_.Take("SMSR"), "\x01~\xfe#\r\nSMSR");
+  EXPECT_EQ(Send("AT+SMSS?"), "\r\nAT+SMSS?\r\r\n+SMSS: 0\r\n\r\nOK\r\n");
+}
+
+struct PacingCase {
+  const char* name;
+  std::size_t chunk;
+  int pauseMs;
+  int baud;
+};
+
+class Pacing : public CardTest, public ::testing::WithParamInterface<PacingCase> {};
+
+TEST_P(Pacing, ARepliesStillFramesIntoOneUnitAndDecodes) {
+  const PacingCase& c = GetParam();
+  ASSERT_TRUE(card_->StoreSms("+8613800138000", "\xe4\xbd\xa0\xe5\xa5\xbd", Coding::Ucs2, CardDate{2004, 3, 21, 20, 55, 0}));
+  card_->SetSplitWrites(c.chunk, Millis(c.pauseMs));
+  card_->SetBaud(c.baud);
+  const std::string reply = link_->SendCommandLong("AT+RSMS=0");
+  EXPECT_TRUE(reply.starts_with("AT+RSMS=0\r")) << reply;
+  EXPECT_TRUE(reply.ends_with("\r\n\r\nOK\r\n")) << reply;
+  const MessageRead m = ReadMessage(link_->LastReplyBytes().view());
+  EXPECT_EQ(m.sender, "13800138000");
+  EXPECT_EQ(m.text, "\xe4\xbd\xa0\xe5\xa5\xbd");
+  EXPECT_EQ(link_->SendCommandLong("AT+SMSS?"), "AT+SMSS?\r\r\n+SMSS: 0\r\n\r\nOK\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, Pacing,
+                         ::testing::Values(PacingCase{"OneByteWrites", 1, 1, 0},
+                                           PacingCase{"SevenBytesApart", 7, 15, 0},
+                                           PacingCase{"Baud9600", 0, 0, 9600},
+                                           PacingCase{"Baud2400InPieces", 5, 0, 2400}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orvik::sim::test
