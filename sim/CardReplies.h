@@ -2,6 +2,7 @@
 // sim/PROTOCOL.md describes every layout built here.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -579,7 +579,7 @@ struct PacingCase {
 
 class Pacing : public CardTest, public ::testing::WithParamInterface<PacingCase> {};
 
-TEST_P(Pacing, ARepliesStillFramesIntoOneUnitAndDecodes) {
+TEST_P(Pacing, AReplyStillFramesIntoOneUnitAndDecodes) {
   const PacingCase& c = GetParam();
   ASSERT_TRUE(card_->StoreSms("+8613800138000", "\xe4\xbd\xa0\xe5\xa5\xbd", Coding::Ucs2, CardDate{2004, 3, 21, 20, 55, 0}));
   card_->SetSplitWrites(c.chunk, Millis(c.pauseMs));
