@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -191,7 +192,11 @@ TEST(SerialPort, StopsPromptlyWhileTheCardKeepsSending) {
   PtyPeer peer;
   std::atomic<bool> flooding{true};
   std::thread flood([&] {
-    while (flooding) peer.Send(std::string(256, 'z'));
+    const std::string chunk(256, 'z');
+    while (flooding) {
+      // Never blocks: once nobody reads, the pty fills and the writes just fail.
+      if (write(peer.MasterFd(), chunk.data(), chunk.size()) < 0) std::this_thread::sleep_for(1ms);
+    }
   });
   {
     std::atomic<std::size_t> count{0};
