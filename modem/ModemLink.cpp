@@ -94,9 +94,11 @@ std::string ModemLink::Exchange(std::span<const std::uint8_t> payload, Payload k
     writePending_ = true;
   }
   const bool queued = kind == Payload::Text ? port_->WriteText(line) : port_->WriteBytes(payload);
-  if (!queued) return {};
-
   std::unique_lock lock(mutex_);
+  if (!queued) {
+    writePending_ = false;
+    return {};
+  }
   if (!replied_.wait_for(lock, kPause * pauses, [this] { return replyReady_; })) return {};
   lastReplyBytes_ = replyBytes_;
   return replySlot_;

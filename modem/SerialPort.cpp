@@ -238,8 +238,9 @@ bool CSerialPort::QueueWrite(const void* data, std::size_t length, bool text) {
     if (fd_ < 0) return false;
     const std::size_t needed = length + (text ? 1 : 0);
     if (needed > writeBuffer_.size()) {
-      LogLine(kLog, "write of " + std::to_string(length) + " bytes refused: the buffer holds " +
-                        std::to_string(writeBuffer_.size()));
+      LogLine(kLog, "write of " + std::to_string(length) + (text ? " characters" : " bytes") +
+                        " refused: " + std::to_string(needed) + " do not fit the " +
+                        std::to_string(writeBuffer_.size()) + "-byte write buffer");
       return false;
     }
     if (length) std::memcpy(writeBuffer_.data(), data, length);
