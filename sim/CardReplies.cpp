@@ -1,5 +1,7 @@
 #include "CardReplies.h"
 
+#include "Log.h"
+
 #include <cstdio>
 #include <ctime>
 
@@ -116,23 +118,11 @@ std::string EncodeLockLine(LockReply state, int pinLeft, int pukLeft) {
 }
 
 std::string Escape(std::string_view bytes) {
+  // The transcript quotes each chunk, so a quote is escaped as well.
   std::string out;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    switch (b) {
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      default:
-        if (b < 0x20 || b >= 0x7f) {
-          char hex[8];
-          std::snprintf(hex, sizeof hex, "\\x%02x", b);
-          out += hex;
-        } else {
-          out += c;
-        }
-    }
+  for (const char c : orvik::Escaped(bytes)) {
+    if (c == '"') out += '\\';
+    out += c;
   }
   return out;
 }
