@@ -1,0 +1,296 @@
+// The start-up sequence against the simulated card over its pty, through the real modem link.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ModemLink.h"
+#include "SimulatedCard.h"
+#include "Startup.h"
+
+namespace orvik {
+namespace {
+
+using namespace std::chrono_literals;
+using sim::LockSetting;
+using sim::SimulatedCard;
+
+// Performs the sequence's requests on a real link to the simulated card and writes down what the
+// program would show and do.
+class CardHost : public IStartupHost {
+ public:
+  explicit CardHost(SimulatedCard& card) : card_(card) {
+    link_.SetOpenPolicy(OpenPolicy{3, 230400, 20ms});
+  }
+
+  bool FindPcmciaPort() override {
+    events.push_back("find-pcmcia");
+    return Take(pcmciaPresent);
+  }
+  bool FindUsbPort() override {
+    events.push_back("find-usb");
+    return Take(usbPresent);
+  }
+  bool CheckPcmciaName() override { return nameMatches; }
+  bool CheckUsbName() override { return nameMatches; }
+  int OpenPort() override { return link_.OpenPort(); }
+  void ClosePort() override {
+    ++closes;
+    link_.ClosePort();
+  }
+  std::string SendCommand(std::string_view command) override {
+    if (command == "ATE1" && echoMutes > 0) {
+      --echoMutes;
+      card_.MuteNextCommand();
+    }
+    if (beforeCommand) beforeCommand(command);
+    return link_.SendCommand(command);
+  }
+  void ShowStatus(std::string_view text) override { statuses.emplace_back(text); }
+  void SetPinPageState(PinPageState state) override { pinStates.push_back(state); }
+  void EnablePages() override { events.push_back("enable-pages"); }
+  void StartPresencePoll() override { events.push_back("presence-poll"); }
+  void ReadCardMessages() override { events.push_back("read-messages"); }
+  void ReadUimPhoneBook() override { events.push_back("read-phonebook"); }
+
+  ModemLink& Link() { return link_; }
+
+  bool pcmciaPresent = false;
+  bool usbPresent = true;
+  bool nameMatches = true;
+  std::string overridePath;  // the port discovery reports instead of the card's
+  int echoMutes = 0;         // how many "ATE1" the card ignores
+  std::function<void(std::string_view)> beforeCommand;
+
+  int closes = 0;
+  std::vector<std::string> events;
+  std::vector<std::string> statuses;
+  std::vector<PinPageState> pinStates;
+
+ private:
+  bool Take(bool present) {
+    if (!present || card_.SlavePath().empty()) return false;
+    link_.SetPortPath(overridePath.empty() ? card_.SlavePath() : overridePath);
+    return true;
+  }
+
+  SimulatedCard& card_;
+  ModemLink link_;
+};
+
+sim::CardOptions Options() {
+  sim::CardOptions options;  // powers on with its echo off, as the card does
+  options.levelInterval = std::chrono::hours(1);
+  options.ringInterval = std::chrono::hours(1);
+  return options;
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    card_ = std::make_unique<SimulatedCard>(Options());
+    std::string why;
+    ASSERT_TRUE(card_->Start(&why)) << why;
+    host_ = std::make_unique<CardHost>(*card_);
+  }
+  void TearDown() override {
+    host_.reset();
+    card_.reset();
+  }
+
+  StartupOutcome Run(std::vector<std::chrono::milliseconds>* pauses = nullptr) {
+    auto steps = RunStartup(*host_);
+    const auto outcome = RunToEnd(steps, [&](std::chrono::milliseconds p) {
+      if (pauses) pauses->push_back(p);
+    });
+    EXPECT_TRUE(outcome.has_value());
+    return outcome.value_or(StartupOutcome{});
+  }
+
+  std::unique_ptr<SimulatedCard> card_;
+  std::unique_ptr<CardHost> host_;
+};
+
+TEST_F(StartupTest, ReadyCardRunsEveryStepInOrder) {
+  std::vector<std::chrono::milliseconds> pauses;
+  const StartupOutcome outcome = Run(&pauses);
+
+  EXPECT_EQ(outcome.kind, StartupOutcome::Kind::Ready);
+  EXPECT_EQ(outcome.card, CardKind::Usb);
+  EXPECT_EQ(host_->statuses,
+            (std::vector<std::string>{"Searching device...", "Find the modem!", "Opening the port...",
+                                      "The port opened!", "ACK to modem...", "Modem's ready!",
+                                      "Checking UIM...", "UIM is ready!", "Reading SMS...",
+                                      "Reading phonebook...", "j6"}));
+  EXPECT_EQ(host_->pinStates, std::vector<PinPageState>{PinPageState::LockOff});
+  EXPECT_EQ(host_->events,
+            (std::vector<std::string>{"find-pcmcia", "find-usb", "read-messages", "enable-pages",
+                                      "read-phonebook", "presence-poll"}));
+  // The card powers on with its echo off: the first "ATE1" frames nothing and the port is reopened.
+  EXPECT_EQ(host_->closes, 1);
+  EXPECT_EQ(card_->CommandsReceived(),
+            (std::vector<std::string>{"ATE1", "ATE1", "AT*SKT*LEVEL=0", "AT+RLOCK?", "AT+SMSP=2DD",
+                                      "AT+FSET=1204", "AT+PRLS=1", "AT*SKT*LEVEL=7"}));
+  EXPECT_TRUE(card_->EchoOn());
+  EXPECT_TRUE(card_->LevelReportsOn());
+  // Five announced steps, "Checking UIM...", the messages, the pause after "AT+PRLS=1", the phonebook.
+  EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{500ms, 500ms, 500ms, 500ms, 500ms, 500ms,
+                                                            500ms, 50ms, 500ms}));
+}
+
+TEST_F(StartupTest, LockStateDecidesWhereTheSequenceEnds) {
+  struct Case {
+    LockSetting lock;
+    StartupOutcome::Kind kind;
+    std::string failText;
+    std::vector<PinPageState> pinStates;
+  };
+  const Case cases[] = {
+      {LockSetting::Pin, StartupOutcome::Kind::PinRequired, "", {PinPageState::PinEntry}},
+      {LockSetting::Puk, StartupOutcome::Kind::PukRequired, "", {PinPageState::PukEntry}},
+      {LockSetting::Blocked, StartupOutcome::Kind::Failed, "RUIM's locked,It's no use", {}},
+      {LockSetting::NoRuim, StartupOutcome::Kind::Failed, "Insert UIM!", {}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    card_->SetLock(c.lock);
+    const StartupOutcome outcome = Run();
+    EXPECT_EQ(outcome.kind, c.kind) << static_cast<int>(c.lock);
+    EXPECT_EQ(outcome.failText, c.failText);
+    EXPECT_EQ(host_->pinStates, c.pinStates);
+    EXPECT_EQ(host_->statuses.back(), "Checking UIM...");
+    // The pages stay disabled and nothing is read.
+    EXPECT_EQ(host_->events, (std::vector<std::string>{"find-pcmcia", "find-usb"}));
+  }
+}
+
+TEST_F(StartupTest, SatisfiedPinLockOpensThePageWithTheLockOn) {
+  card_->SetLock(LockSetting::Pin);
+  host_->Link().SetPortPath(card_->SlavePath());
+  ASSERT_NE(host_->Link().SendCommandLong("AT+RLOCK=1,1234").find("PASS"), std::string::npos);
+
+  const StartupOutcome outcome = Run();
+  EXPECT_EQ(outcome.kind, StartupOutcome::Kind::Ready);
+  EXPECT_TRUE(outcome.pinEnabled);
+  EXPECT_EQ(host_->pinStates, std::vector<PinPageState>{PinPageState::LockOn});
+}
+
+TEST_F(StartupTest, FailuresBeforeTheCardAnswers) {
+  // No card of either kind.
+  host_->usbPresent = false;
+  StartupOutcome outcome = Run();
+  EXPECT_EQ(outcome.failText, "Device's not be found!");
+  EXPECT_EQ(host_->statuses, std::vector<std::string>{"Searching device..."});
+
+  // A port that cannot be opened.
+  SetUp();
+  host_->overridePath = "/nonexistent/ttyORVIK";
+  outcome = Run();
+  EXPECT_EQ(outcome.failText, "Port cannot be initialized!");
+  EXPECT_EQ(host_->statuses.back(), "Opening the port...");
+
+  // A card whose name is not the expected one.
+  SetUp();
+  host_->nameMatches = false;
+  outcome = Run();
+  EXPECT_EQ(outcome.failText, "ACK modem unsuccessfully!");
+}
+
+TEST_F(StartupTest, CardThatNeverEchoesFailsAfterTenTries) {
+  host_->echoMutes = 10;
+  const StartupOutcome outcome = Run();
+  EXPECT_EQ(outcome.failText, "ACK modem unsuccessfully!");
+  EXPECT_EQ(host_->closes, 10);
+  EXPECT_EQ(card_->CommandsReceived(), std::vector<std::string>(10, "ATE1"));
+}
+
+TEST_F(StartupTest, CardThatEchoesOnTheThirdTryPasses) {
+  host_->echoMutes = 1;  // ignored, then the first real "ATE1" frames nothing, then it works
+  const StartupOutcome outcome = Run();
+  EXPECT_EQ(outcome.kind, StartupOutcome::Kind::Ready);
+  EXPECT_EQ(host_->closes, 2);
+}
+
+TEST_F(StartupTest, PcmciaCardIsPreferredAndUsbNotSought) {
+  host_->pcmciaPresent = true;
+  const StartupOutcome outcome = Run();
+  EXPECT_EQ(outcome.card, CardKind::Pcmcia);
+  EXPECT_EQ(host_->events.front(), "find-pcmcia");
+  EXPECT_EQ(std::count(host_->events.begin(), host_->events.end(), "find-usb"), 0);
+}
+
+TEST_F(StartupTest, ErrorsAndGarbageAreRetriedPast) {
+  bool failedLock = false;
+  host_->beforeCommand = [&](std::string_view command) {
+    if (command == "AT+RLOCK?" && !failedLock) {
+      failedLock = true;
+      card_->FailNextCommand();
+    }
+    if (command == "AT+SMSP=2DD") card_->SendGarbage("\x01\xfe garbage\r\n");
+  };
+  const StartupOutcome outcome = Run();
+  EXPECT_EQ(outcome.kind, StartupOutcome::Kind::Ready);
+  EXPECT_EQ(host_->closes, 2);  // the first "ATE1" and the "ERROR" to the lock query
+}
+
+TEST_F(StartupTest, CardPulledOutDuringTheSequenceEndsIt) {
+  host_->beforeCommand = [&](std::string_view command) {
+    if (command == "AT+RLOCK?") card_->Unplug();
+  };
+  const StartupOutcome outcome = Run();
+  EXPECT_EQ(outcome.kind, StartupOutcome::Kind::Failed);
+  EXPECT_EQ(outcome.failText, "Insert UIM!");
+}
+
+TEST_F(StartupTest, ResumeAfterPinFinishesTheSequence) {
+  card_->SetLock(LockSetting::Pin);
+  ASSERT_EQ(Run().kind, StartupOutcome::Kind::PinRequired);
+  ASSERT_NE(host_->Link().SendCommandLong("AT+RLOCK=1,1234").find("PASS"), std::string::npos);
+  host_->statuses.clear();
+  host_->events.clear();
+  host_->pinStates.clear();
+
+  auto steps = ResumeAfterPin(*host_);
+  const auto outcome = RunToEnd(steps);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->kind, StartupOutcome::Kind::Ready);
+  EXPECT_EQ(host_->pinStates, std::vector<PinPageState>{PinPageState::LockOn});
+  EXPECT_EQ(host_->events, (std::vector<std::string>{"enable-pages", "read-messages", "presence-poll",
+                                                     "read-phonebook"}));
+  EXPECT_EQ(host_->statuses.back(), "j6");
+  EXPECT_TRUE(card_->LevelReportsOn());
+}
+
+TEST_F(StartupTest, ResumeAfterPukFinishesTheSequence) {
+  card_->SetLock(LockSetting::Puk);
+  ASSERT_EQ(Run().kind, StartupOutcome::Kind::PukRequired);
+  ASSERT_NE(host_->Link().SendCommandLong("AT+RLOCK=5,12345678,4321").find("PASS"), std::string::npos);
+  host_->events.clear();
+
+  auto steps = ResumeAfterPuk(*host_);
+  ASSERT_EQ(RunToEnd(steps)->kind, StartupOutcome::Kind::Ready);
+  EXPECT_EQ(host_->events, (std::vector<std::string>{"enable-pages", "read-messages", "read-phonebook",
+                                                     "presence-poll"}));
+  EXPECT_EQ(card_->CommandsReceived().back(), "AT*SKT*LEVEL=7");
+}
+
+TEST(StepsTest, DestroyingAWaitingSequenceCancelsIt) {
+  bool finished = false;
+  auto make = [&]() -> Steps<int> {
+    co_yield 10ms;
+    finished = true;
+    co_return 1;
+  };
+  {
+    auto steps = make();
+    EXPECT_EQ(steps.Next(), 10ms);
+  }
+  EXPECT_FALSE(finished);
+}
+
+}  // namespace
+}  // namespace orvik
