@@ -1,0 +1,227 @@
+#include "PinRules.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "ModemLink.h"
+
+namespace orvik {
+namespace {
+
+bool AllDigits(std::string_view text, std::size_t length) {
+  return text.size() == length &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string Join(std::string_view op, std::initializer_list<std::string_view> codes) {
+  std::string command = "AT+RLOCK=";
+  command += op;
+  for (const std::string_view code : codes) {
+    command += ',';
+    command += code;
+  }
+  return command;
+}
+
+// "AT*SKT*LEVEL=0" now, "AT*SKT*LEVEL=7" when the action is done with the card (also when it
+// leaves early), so the card's level reports never stay off.
+class LevelBracket {
+ public:
+  LevelBracket(ICardCommands& card, bool pauseAfterOff) : card_(card) {
+    card_.SendCommand(kLevelReportsOff);
+    if (pauseAfterOff) card_.Pause(kLevelBracketPause);
+  }
+  ~LevelBracket() { End(); }
+  LevelBracket(const LevelBracket&) = delete;
+  LevelBracket& operator=(const LevelBracket&) = delete;
+
+  void End() {
+    if (ended_) return;
+    ended_ = true;
+    card_.SendCommand(kLevelReportsOn);
+    card_.Pause(kLevelBracketPause);
+  }
+
+ private:
+  ICardCommands& card_;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+bool IsValidPin(std::string_view pin) { return AllDigits(pin, 4); }
+bool IsValidPuk(std::string_view puk) { return AllDigits(puk, 8); }
+
+std::optional<std::string> VerifyPinCommand(std::string_view pin) {
+  if (!IsValidPin(pin)) return std::nullopt;
+  return Join("1", {pin});
+}
+
+std::optional<std::string> ChangePinCommand(std::string_view oldPin, std::string_view newPin) {
+  if (!IsValidPin(oldPin) || !IsValidPin(newPin)) return std::nullopt;
+  return Join("2", {oldPin, newPin});
+}
+
+std::optional<std::string> LockOffCommand(std::string_view pin) {
+  if (!IsValidPin(pin)) return std::nullopt;
+  return Join("3", {pin});
+}
+
+std::optional<std::string> LockOnCommand(std::string_view pin) {
+  if (!IsValidPin(pin)) return std::nullopt;
+  return Join("4", {pin});
+}
+
+std::optional<std::string> UnblockCommand(std::string_view puk, std::string_view newPin) {
+  if (!IsValidPuk(puk) || !IsValidPin(newPin)) return std::nullopt;
+  return Join("5", {puk, newPin});
+}
+
+bool IsLockPass(std::string_view reply) { return reply.find("PASS") != std::string_view::npos; }
+
+PinControls ControlsFor(PinPageState state) {
+  PinControls c;
+  switch (state) {
+    case PinPageState::LockOn:
+      c.lockChoice = LockChoice::Close;
+      c.closePin = c.pinEdit = c.settingsOk = c.changeGroup = true;
+      break;
+    case PinPageState::LockOff:
+      c.lockChoice = LockChoice::Open;
+      c.openPin = c.pinEdit = c.settingsOk = true;
+      break;
+    case PinPageState::PinEntry:
+      c.lockChoice = LockChoice::Open;
+      c.pinEdit = c.verifyOk = true;
+      break;
+    case PinPageState::PukEntry:
+      c.lockChoice = LockChoice::Open;
+      c.pukGroup = true;
+      break;
+  }
+  return c;
+}
+
+PinControls AfterLockOff(PinControls controls) {
+  controls.lockChoice = LockChoice::Open;
+  controls.openPin = true;
+  controls.closePin = false;
+  controls.changeGroup = false;
+  return controls;
+}
+
+PinControls AfterLockOn(PinControls controls) {
+  controls.lockChoice = LockChoice::Close;
+  controls.openPin = false;
+  controls.closePin = true;
+  controls.changeGroup = true;
+  return controls;
+}
+
+PinControls AfterPukVerified() { return ControlsFor(PinPageState::LockOn); }
+
+PinActions::PinActions(ICardCommands& card, IUserPrompts& prompts) : card_(card), prompts_(prompts) {}
+
+void PinActions::SetState(PinPageState state) { SetControls(ControlsFor(state)); }
+
+void PinActions::SetControls(const PinControls& controls) {
+  controls_ = controls;
+  lockChoice = controls.lockChoice;
+  if (onControlsChanged) onControlsChanged(controls_);
+}
+
+void PinActions::ShowError(std::string_view text) {
+  prompts_.Show(text, kErrorCaption, PromptIcon::Stop, PromptButtons::Ok);
+}
+
+void PinActions::ShowInformation(std::string_view text) {
+  prompts_.Show(text, kInformationCaption, PromptIcon::Information, PromptButtons::Ok);
+}
+
+void PinActions::Apply() {
+  switch (pending) {
+    case PinAction::None: return;
+    case PinAction::LockOnOff: return SwitchLock();
+    case PinAction::Verify: return Verify();
+    case PinAction::Unblock: return Unblock();
+    case PinAction::ChangePin: return ChangePin();
+  }
+}
+
+void PinActions::SwitchLock() {
+  const bool disabling = lockChoice == LockChoice::Close;
+  const std::optional<std::string> command = disabling ? LockOffCommand(pin) : LockOnCommand(pin);
+  if (!command) return ShowError(kPinFormatText);
+
+  std::string reply;
+  {
+    LevelBracket bracket(card_, /*pauseAfterOff=*/true);
+    const PromptAnswer answer = prompts_.Show(disabling ? kDisableAskText : kEnableAskText, kWarningCaption,
+                                              PromptIcon::Warning, PromptButtons::OkCancel);
+    if (answer != PromptAnswer::Ok) return;
+    reply = card_.SendCommandLong(*command);
+  }
+  if (!IsLockPass(reply)) return ShowError(kTryAgainText);
+
+  pending = PinAction::None;
+  lockChoice = disabling ? LockChoice::Open : LockChoice::Close;
+  ShowInformation(disabling ? kDisabledText : kEnabledText);
+  SetControls(disabling ? AfterLockOff(controls_) : AfterLockOn(controls_));
+}
+
+void PinActions::Verify() {
+  const std::optional<std::string> command = VerifyPinCommand(pin);
+  if (!command) return ShowError(kPinFormatText);
+
+  std::string reply;
+  {
+    LevelBracket bracket(card_, /*pauseAfterOff=*/false);
+    ShowInformation(kChancesText);
+    reply = card_.SendCommandLong(*command);
+  }
+  if (!IsLockPass(reply)) return ShowError(kTryAgainText);
+
+  pending = PinAction::None;
+  ShowInformation(kPinVerifiedText);
+  if (onPinVerified) onPinVerified();
+}
+
+void PinActions::Unblock() {
+  if (!IsValidPin(pukNewPin)) return ShowError(kPinFormatText);
+  const std::optional<std::string> command = UnblockCommand(puk, pukNewPin);
+  if (!command) return ShowError(kPukFormatText);
+
+  std::string reply;
+  {
+    LevelBracket bracket(card_, /*pauseAfterOff=*/true);
+    prompts_.Show(kPukNoticeText, kPlainCaption, PromptIcon::None, PromptButtons::Ok);
+    reply = card_.SendCommandLong(*command);
+  }
+  if (!IsLockPass(reply)) return ShowError(kTryAgainText);
+
+  pending = PinAction::None;
+  ShowInformation(kPukVerifiedText);
+  // The controls first, so that the resumed start-up finds the page as the card now is.
+  SetControls(AfterPukVerified());
+  if (onPukVerified) onPukVerified();
+}
+
+void PinActions::ChangePin() {
+  const std::optional<std::string> command = ChangePinCommand(oldPin, newPin);
+  if (!command) return ShowError(kPinFormatText);
+
+  std::string reply;
+  {
+    LevelBracket bracket(card_, /*pauseAfterOff=*/true);
+    const PromptAnswer answer =
+        prompts_.Show(kChangeAskText, kNotifyCaption, PromptIcon::Question, PromptButtons::OkCancel);
+    if (answer != PromptAnswer::Ok) return;
+    reply = card_.SendCommandLong(*command);
+  }
+  if (!IsLockPass(reply)) return ShowError(kTryAgainText);
+
+  pending = PinAction::None;
+  ShowInformation(kChangedText);
+}
+
+}  // namespace orvik
