@@ -1,0 +1,93 @@
+// orvik-manager: the manager for the CDMA2000 1x data card.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QScreen>
+
+#include "CardFinder.h"
+#include "ControlPanel.h"
+#include "ModemApp.h"
+#include "SimulatedCard.h"
+#include "SkinImages.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("orvik-manager"));
+  QApplication::setApplicationDisplayName(QStringLiteral("ORVIK CDMA2000 1x"));
+  QApplication::setApplicationVersion(QStringLiteral(ORVIK_VERSION));
+  QApplication::setOrganizationName(QStringLiteral("Orvik Information"));
+  QApplication::setDesktopFileName(QStringLiteral("orvik-manager"));
+  QApplication::setWindowIcon(orvik::AppIcon());
+  // The tray icon keeps the program running while its window is hidden.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "Manager for the CDMA2000 1x data card: Internet connection, calls, messages, phonebook and PIN.\n"
+      "Without options the card is found among the system's USB and PCMCIA devices."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  const QCommandLineOption portOption(QStringLiteral("port"),
+                                      QStringLiteral("Use the card on this tty instead of looking for it "
+                                                     "(also taken from ORVIK_PORT)."),
+                                      QStringLiteral("PATH"));
+  const QCommandLineOption simulateOption(
+      QStringLiteral("simulate"),
+      QStringLiteral("Run against a simulated card started inside the program, with a panel to control it."));
+  const QCommandLineOption findOption(
+      QStringLiteral("find-card"), QStringLiteral("Print the tty of the card found and exit (status 1: no card)."));
+  parser.addOption(portOption);
+  parser.addOption(simulateOption);
+  parser.addOption(findOption);
+  parser.process(app);
+  if (parser.isSet(findOption)) {
+    orvik::DeviceCardFinder devices(orvik::CDeviceFinder::ExplicitPathFrom(parser.value(portOption).toStdString()));
+    if (devices.FindPcmciaPort() || devices.FindUsbPort()) {
+      std::printf("%s\n", devices.PortPath().c_str());
+      return 0;
+    }
+    std::fprintf(stderr, "orvik-manager: no card found\n");
+    return 1;
+  }
+  if (parser.isSet(portOption) && parser.isSet(simulateOption)) {
+    std::fprintf(stderr, "orvik-manager: --port and --simulate cannot be used together\n");
+    return 2;
+  }
+
+  std::unique_ptr<orvik::sim::SimulatedCard> card;
+  std::unique_ptr<orvik::ICardFinder> finder;
+  if (parser.isSet(simulateOption)) {
+    card = std::make_unique<orvik::sim::SimulatedCard>();
+    finder = std::make_unique<orvik::PathCardFinder>([&card] { return card->SlavePath(); });
+  } else {
+    finder = std::make_unique<orvik::DeviceCardFinder>(
+        orvik::CDeviceFinder::ExplicitPathFrom(parser.value(portOption).toStdString()));
+  }
+
+  orvik::CModemApp modemApp(*finder, {});
+  if (!modemApp.InitInstance()) return 0;  // another copy runs: end without a word
+
+  std::unique_ptr<orvik::sim::CardControlPanel> panel;
+  if (card) {
+    std::string why;
+    if (!card->Start(&why)) {
+      std::fprintf(stderr, "orvik-manager: cannot start the simulated card: %s\n", why.c_str());
+      return 1;
+    }
+    panel = std::make_unique<orvik::sim::CardControlPanel>(*card);
+  }
+
+  const int code = modemApp.Run([&panel](orvik::CMainDlg& window) {
+    if (!panel) return;
+    // Beside the main window, on the same screen.
+    const QRect frame = window.frameGeometry();
+    panel->move(frame.right() + 12, frame.top());
+    panel->show();
+  });
+  panel.reset();
+  if (card) card->Stop();
+  return code;
+}

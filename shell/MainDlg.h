@@ -1,0 +1,162 @@
+// The program's one window: the navigation bar over the page area, the seven pages, the tray
+// icon, the port to the card and the start-up sequence, the dispatch of the card's reports, the
+// watch over the card's presence, and the orderly exit.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QTimer>
+#include <QWidget>
+
+#include "CardCommands.h"
+#include "CardFinder.h"
+#include "ModemLink.h"
+#include "Settings.h"
+#include "Startup.h"
+#include "UiSeams.h"
+
+namespace orvik {
+
+class CAboutDlg;
+class CHistorySheet;
+class CInternetPage;
+class CNavBar;
+class CPhoneBookPage;
+class CPhonePage;
+class CReceiveSmsPage;
+class CSendSmsPage;
+class CSetPinDlg;
+class CSettingsSheet;
+class CTrayIcon;
+
+inline constexpr const char* kAppTitle = "ORVIK CDMA2000 1x";
+
+class CMainDlg : public QWidget, public IStartupHost {
+ public:
+  enum Page { kInternet = 1, kPhone, kSendSms, kReceiveSms, kPhonebook, kSettings, kHistory };
+
+  struct Services {
+    ICardFinder* finder = nullptr;
+    IUserPrompts* prompts = nullptr;
+    IModalRunner* modal = nullptr;
+    UrlOpener openUrl;
+    AppSettings* settings = nullptr;
+    // Ends the program's event loop; the settings are written after it returns.
+    std::function<void(int code)> quit;
+  };
+
+  explicit CMainDlg(Services services, QWidget* parent = nullptr);
+  ~CMainDlg() override;
+
+  // Starts the start-up sequence after the window's first 99 ms.
+  void Start();
+
+  void ShowPage(int page);
+  int CurrentPage() const { return current_; }
+  QWidget* PageWidget(int page) const;
+  void ShowAbout();
+  void MinimizeToTray();
+  void ShowFromTray();
+  void Exit();
+  bool IsExiting() const { return exiting_; }
+
+  // Receivers filled in by the pages that deal with calls, messages and the card's stores.
+  void SetCallReceiver(ICallReceiver* receiver) { callReceiver_ = receiver; }
+  void SetMessageReceiver(IMessageReceiver* receiver) { messageReceiver_ = receiver; }
+  void SetCardStoreReader(ICardStoreReader* reader) { storeReader_ = reader; }
+  void SetCallHistory(ICallHistory* history) { callHistory_ = history; }
+
+  // Tests shorten the sequence's pauses (factor 0: none) and the link's open policy.
+  void SetPauseFactor(double factor) { pauseFactor_ = factor; }
+  ModemLink& Link() { return link_; }
+  ICardCommands& Commands() { return commands_; }
+
+  // A unit from the card, on the UI thread.
+  void OnModemData(const ModemResponse& unit);
+
+  int SignalLevel() const { return level_; }
+  int SignalImage() const { return signalImage_; }
+  bool PinEnabled() const { return pinEnabled_; }
+  bool StartupRunning() const { return steps_.Valid() && !steps_.Done(); }
+  bool PresencePollActive() const { return presenceTimer_.isActive(); }
+  bool ReturnPollActive() const { return returnTimer_.isActive(); }
+
+  CNavBar* NavBar() const { return navBar_; }
+  CInternetPage* InternetPage() const { return internet_; }
+  CPhonePage* PhonePage() const { return phone_; }
+  CSendSmsPage* SendSmsPage() const { return sendSms_; }
+  CReceiveSmsPage* ReceiveSmsPage() const { return receiveSms_; }
+  CPhoneBookPage* PhoneBookPage() const { return phonebook_; }
+  CSettingsSheet* SettingsSheet() const { return settingsSheet_; }
+  CHistorySheet* HistorySheet() const { return historySheet_; }
+  CSetPinDlg* PinPage() const { return pinPage_; }
+  CTrayIcon* Tray() const { return tray_.get(); }
+
+  // IStartupHost
+  bool FindPcmciaPort() override;
+  bool FindUsbPort() override;
+  bool CheckPcmciaName() override;
+  bool CheckUsbName() override;
+  int OpenPort() override;
+  void ClosePort() override;
+  std::string SendCommand(std::string_view command) override;
+  void ShowStatus(std::string_view text) override;
+  void SetPinPageState(PinPageState state) override;
+  void EnablePages() override;
+  void StartPresencePoll() override;
+  void ReadCardMessages() override;
+  void ReadUimPhoneBook() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void RunSequence(Steps<StartupOutcome> steps);
+  void ContinueSequence();
+  void FinishSequence(const StartupOutcome& outcome);
+  void OnCardRemoved();
+  void SetSignalImage(int image);
+  void SetPagesEnabled(bool enabled);
+
+  Services services_;
+  ModemLink link_;
+  LinkCommands commands_{link_};
+
+  CNavBar* navBar_ = nullptr;
+  CInternetPage* internet_ = nullptr;
+  CPhonePage* phone_ = nullptr;
+  CSendSmsPage* sendSms_ = nullptr;
+  CReceiveSmsPage* receiveSms_ = nullptr;
+  CPhoneBookPage* phonebook_ = nullptr;
+  CSettingsSheet* settingsSheet_ = nullptr;
+  CHistorySheet* historySheet_ = nullptr;
+  CSetPinDlg* pinPage_ = nullptr;
+  std::unique_ptr<CTrayIcon> tray_;
+
+  ICallReceiver* callReceiver_ = nullptr;
+  IMessageReceiver* messageReceiver_ = nullptr;
+  ICardStoreReader* storeReader_ = nullptr;
+  ICallHistory* callHistory_ = nullptr;
+
+  int current_ = 0;
+  bool initialised_ = false;
+  bool exiting_ = false;
+  bool pinEnabled_ = false;
+  int level_ = 99;
+  int signalImage_ = 112;
+  double pauseFactor_ = 1.0;
+
+  Steps<StartupOutcome> steps_;
+  QTimer stepTimer_;
+  QTimer startupTimer_;   // 1: the first start-up, 99 ms after the window is made
+  QTimer returnTimer_;    // 2: looks for the card every second after it was pulled out
+  QTimer presenceTimer_;  // 3: checks every 999 ms that the card is still there
+  QTimer pinTimer_;       // 4: resumes the start-up after the PIN was verified
+  QTimer pukTimer_;       // 5: resumes the start-up after the PUK unblocked the card
+};
+
+}  // namespace orvik

@@ -1,0 +1,50 @@
+#include "ModemApp.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+namespace orvik {
+namespace {
+
+SettingsStore StoreFor(const QString& file) {
+  if (!file.isEmpty()) return SettingsStore(file);
+  return SettingsStore(QString::fromUtf8(kSettingsOrganisation.data(), static_cast<qsizetype>(kSettingsOrganisation.size())),
+                       QCoreApplication::applicationName());
+}
+
+}  // namespace
+
+CModemApp::CModemApp(ICardFinder& finder, Options options)
+    : finder_(finder), instance_(options.lockDirectory), store_(StoreFor(options.settingsFile)) {}
+
+CModemApp::~CModemApp() = default;
+
+bool CModemApp::InitInstance() {
+  if (!instance_.TryAcquire()) return false;
+  settings_ = store_.Load();
+  return true;
+}
+
+int CModemApp::Run(const std::function<void(CMainDlg&)>& beforeStart) {
+  int code = 0;
+  {
+    CMainDlg::Services services;
+    services.finder = &finder_;
+    services.prompts = &prompts_;
+    services.modal = &modal_;
+    services.openUrl = OpenWithDesktop;
+    services.settings = &settings_;
+    services.quit = [](int exitCode) { QCoreApplication::exit(exitCode); };
+    CMainDlg dlg(std::move(services));
+    prompts_.SetParent(&dlg);
+    dlg.show();
+    if (beforeStart) beforeStart(dlg);
+    dlg.Start();
+    code = QApplication::exec();
+    prompts_.SetParent(nullptr);
+  }
+  store_.Save(settings_);
+  return code;
+}
+
+}  // namespace orvik

@@ -1,0 +1,33 @@
+// The Receive SMS page: the received, sent and card messages. New-message reports arrive here.
+#pragma once
+
+#include <string>
+
+#include <QLabel>
+
+#include "SkinPage.h"
+#include "UiSeams.h"
+
+namespace orvik {
+
+class CReceiveSmsPage : public CSkinPage, public IMessageReceiver {
+ public:
+  explicit CReceiveSmsPage(QWidget* parent = nullptr) : CSkinPage(kReceiveSmsBackground, parent) {
+    setObjectName(QStringLiteral("receiveSmsPage"));
+    setAccessibleName(QStringLiteral("Receive SMS"));
+    auto* title = new QLabel(QStringLiteral("Receive SMS"), this);
+    title->setObjectName(QStringLiteral("pageTitle"));
+    title->setStyleSheet(QStringLiteral("color: rgb(255, 255, 0); font-size: 18pt; font-weight: 600;"));
+    title->setGeometry(24, 12, 300, 36);
+    picture_ = AddStatusPicture();
+  }
+  QLabel* StatusPicture() const { return picture_; }
+  void ReadNewMessage(const std::string& unitText) override { lastNewMessage_ = unitText; }
+  const std::string& LastNewMessage() const { return lastNewMessage_; }
+
+ private:
+  QLabel* picture_ = nullptr;
+  std::string lastNewMessage_;
+};
+
+}  // namespace orvik
