@@ -1,0 +1,173 @@
+#include "SkinImages.h"
+
+#include <QPainter>
+#include <QPixmapCache>
+#include <QSvgRenderer>
+#include <QVariant>
+#include <algorithm>
+#include <deque>
+#include <iterator>
+
+// The images are compiled into this static library; nothing references them by symbol, so the
+// linker would drop them without this explicit registration.
+static void InitSkinResources() {
+  static const bool done = [] {
+    Q_INIT_RESOURCE(skin);
+    return true;
+  }();
+  (void)done;
+}
+
+namespace orvik {
+namespace {
+
+constexpr char kControlIdProperty[] = "controlId";
+
+struct SkinImage {
+  int id;
+  const char* file;  // under :/orvik/
+  int width;
+  int height;
+};
+
+// Resource number -> drawing. Navigation buttons come as normal, pressed, focused (hover).
+constexpr SkinImage kImages[] = {
+    {103, "orvik-manager.svg", 256, 256},
+    {104, "skin/bg-internet.svg", 600, 380},
+    {109, "skin/signal-0.svg", 25, 14},
+    {110, "skin/signal-1.svg", 25, 14},
+    {111, "skin/signal-2.svg", 25, 14},
+    {112, "skin/signal-3.svg", 25, 14},
+    {113, "skin/signal-4.svg", 25, 14},
+    {114, "skin/signal-5.svg", 25, 14},
+    {115, "skin/nav-internet-normal.svg", 56, 56},
+    {116, "skin/nav-internet-pressed.svg", 56, 56},
+    {117, "skin/nav-internet-hover.svg", 56, 56},
+    {118, "skin/nav-phone-normal.svg", 56, 56},
+    {119, "skin/nav-phone-pressed.svg", 56, 56},
+    {120, "skin/nav-phone-hover.svg", 56, 56},
+    {121, "skin/navbar.svg", 600, 72},
+    {122, "skin/connect-hover.svg", 128, 40},
+    {123, "skin/connect-pressed.svg", 128, 40},
+    {124, "skin/connect-normal.svg", 128, 40},
+    {130, "skin/nav-about-pressed.svg", 56, 56},
+    {131, "skin/nav-about-hover.svg", 56, 56},
+    {133, "skin/nav-history-normal.svg", 56, 56},
+    {134, "skin/nav-history-pressed.svg", 56, 56},
+    {135, "skin/nav-history-hover.svg", 56, 56},
+    {137, "skin/nav-phonebook-normal.svg", 56, 56},
+    {138, "skin/nav-phonebook-pressed.svg", 56, 56},
+    {139, "skin/nav-phonebook-hover.svg", 56, 56},
+    {141, "skin/nav-sms-receive-normal.svg", 56, 56},
+    {142, "skin/nav-sms-receive-pressed.svg", 56, 56},
+    {144, "skin/nav-sms-send-pressed.svg", 56, 56},
+    {145, "skin/nav-sms-send-hover.svg", 56, 56},
+    {147, "skin/nav-settings-normal.svg", 56, 56},
+    {148, "skin/nav-settings-pressed.svg", 56, 56},
+    {149, "skin/nav-settings-hover.svg", 56, 56},
+    {151, "skin/nav-web-normal.svg", 56, 56},
+    {152, "skin/nav-web-pressed.svg", 56, 56},
+    {153, "skin/nav-web-hover.svg", 56, 56},
+    {154, "skin/nav-sms-send-normal.svg", 56, 56},
+    {155, "skin/nav-about-normal.svg", 56, 56},
+    {158, "skin/nav-sms-receive-hover.svg", 56, 56},
+    {399, "skin/disconnect-hover.svg", 128, 40},
+    {400, "skin/disconnect-pressed.svg", 128, 40},
+    {401, "skin/disconnect-normal.svg", 128, 40},
+    {402, "skin/dialing.svg", 128, 40},
+    {417, "skin/nav-minimize-hover.svg", 56, 56},
+    {418, "skin/nav-minimize-normal.svg", 56, 56},
+    {419, "skin/nav-minimize-pressed.svg", 56, 56},
+    {kPhoneBackground, "skin/bg-phone.svg", 600, 380},
+    {kSendSmsBackground, "skin/bg-send-sms.svg", 600, 380},
+    {kReceiveSmsBackground, "skin/bg-receive-sms.svg", 600, 380},
+    {kPhonebookBackground, "skin/bg-phonebook.svg", 600, 380},
+    {kHistoryBackground, "skin/bg-history.svg", 600, 380},
+    {kSettingsBackground, "skin/bg-settings.svg", 600, 380},
+};
+
+const SkinImage* Find(int id) {
+  const auto it = std::find_if(std::begin(kImages), std::end(kImages),
+                               [id](const SkinImage& image) { return image.id == id; });
+  return it == std::end(kImages) ? nullptr : it;
+}
+
+}  // namespace
+
+QPixmap SkinPixmap(int resourceId) {
+  const SkinImage* image = Find(resourceId);
+  if (image == nullptr) return {};
+  return SkinPixmap(resourceId, QSize(image->width, image->height));
+}
+
+QPixmap SkinPixmap(int resourceId, const QSize& size) {
+  const SkinImage* image = Find(resourceId);
+  if (image == nullptr || size.isEmpty()) return {};
+  const QString key = QStringLiteral("orvik-skin/%1/%2x%3")
+                          .arg(resourceId)
+                          .arg(size.width())
+                          .arg(size.height());
+  QPixmap pixmap;
+  if (QPixmapCache::find(key, &pixmap)) return pixmap;
+
+  InitSkinResources();
+  QSvgRenderer renderer(QStringLiteral(":/orvik/") + QLatin1String(image->file));
+  if (!renderer.isValid()) return {};
+  pixmap = QPixmap(size);
+  pixmap.fill(Qt::transparent);
+  {
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Stretched to the whole size: backgrounds fill their window whatever its shape.
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+  }
+  QPixmapCache::insert(key, pixmap);
+  return pixmap;
+}
+
+bool HasSkinImage(int resourceId) { return Find(resourceId) != nullptr; }
+
+QSize SkinImageSize(int resourceId) {
+  const SkinImage* image = Find(resourceId);
+  return image == nullptr ? QSize() : QSize(image->width, image->height);
+}
+
+std::vector<int> SkinImageIds() {
+  std::vector<int> ids;
+  for (const SkinImage& image : kImages) ids.push_back(image.id);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+QIcon AppIcon() {
+  QIcon icon;
+  for (int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    icon.addPixmap(SkinPixmap(kAppIcon, QSize(side, side)));
+  }
+  return icon;
+}
+
+void SetControlId(QWidget* w, int id) { w->setProperty(kControlIdProperty, id); }
+
+int ControlId(const QWidget* w) {
+  return w == nullptr ? 0 : w->property(kControlIdProperty).toInt();
+}
+
+QWidget* FindControl(QWidget* root, int id) {
+  if (root == nullptr || id == 0) return nullptr;
+  // Breadth first, so that a page's own control wins over one of the same number on a page
+  // nested inside it.
+  std::deque<QWidget*> queue{root};
+  while (!queue.empty()) {
+    QWidget* w = queue.front();
+    queue.pop_front();
+    if (ControlId(w) == id) return w;
+    for (QObject* child : w->children()) {
+      if (child->isWidgetType()) queue.push_back(static_cast<QWidget*>(child));
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace orvik
