@@ -16,11 +16,14 @@ CSkinButton::CSkinButton(QWidget* parent) : QAbstractButton(parent) {
 }
 
 void CSkinButton::LoadBitmaps(int normalId, int pressedId, int focusedId) {
+  // Only the first images size the button: a page that swaps images later (the connect button's
+  // idle and connected looks) keeps whatever size it gave the button.
+  const bool first = normalId_ == 0;
   normalId_ = normalId;
   pressedId_ = pressedId;
   focusedId_ = focusedId;
   const QSize natural = SkinImageSize(normalId);
-  if (natural.isValid()) setFixedSize(natural);
+  if (first && natural.isValid()) setFixedSize(natural);
   updateGeometry();
   update();
 }

@@ -18,8 +18,9 @@ class CSkinButton : public QAbstractButton {
  public:
   explicit CSkinButton(QWidget* parent = nullptr);
 
-  // The three images by resource number. Also fixes the button's size to the normal image's
-  // natural size; a later setFixedSize wins, and the images are then drawn at the button's size.
+  // The three images by resource number. The first call also fixes the button's size to the normal
+  // image's natural size; a later setFixedSize wins, and the images are then drawn at the button's
+  // size. Loading other images later keeps the size.
   void LoadBitmaps(int normalId, int pressedId, int focusedId);
   bool IsHovered() const { return hovered_; }
   void EnableButton() { setEnabled(true); }

@@ -65,6 +65,11 @@ class SkinButtonTest : public ::testing::Test {
 
 TEST_F(SkinButtonTest, HoverTakesTheFocusAndLeavingParksItOnTheSink) {
   EXPECT_EQ(first_->size(), QSize(56, 56));  // the normal image's natural size
+  // A size the page chose survives swapping the images.
+  second_->setFixedSize(64, 64);
+  second_->LoadBitmaps(401, 400, 399);
+  EXPECT_EQ(second_->size(), QSize(64, 64));
+  second_->LoadBitmaps(118, 119, 120);
   EXPECT_FALSE(first_->IsHovered());
   EXPECT_EQ(first_->ShownImageId(), 115);
 
