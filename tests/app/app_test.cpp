@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QFile>
@@ -90,6 +91,7 @@ TEST_F(SettingsStoreTest, AFileOfGarbageGivesTheDefaults) {
 }
 
 TEST_F(SettingsStoreTest, AFileThatCannotBeWrittenKeepsWhatWasThere) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes through the permissions";
   AppSettings s;
   s.userName = "kept";
   ASSERT_TRUE(SettingsStore(Path()).Save(s));
@@ -97,7 +99,6 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeWrittenKeepsWhatWasThere) {
   s.userName = "lost";
   EXPECT_FALSE(SettingsStore(Path()).Save(s));
   ::chmod(QFile::encodeName(dir_.filePath(QStringLiteral("conf"))).constData(), 0700);
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes through the permissions";
   EXPECT_EQ(SettingsStore(Path()).Load().userName, "kept");
 }
 

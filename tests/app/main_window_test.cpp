@@ -264,7 +264,7 @@ TEST_F(MainWindowTest, ReportsGoWhereTheyBelong) {
   EXPECT_EQ(calls.reports.size(), 2u);
 
   // A new message shows the Receive SMS page and stops the level reports for the reading.
-  ASSERT_TRUE(card_->DeliverSms("0812345", "Hi", sim::Coding::EightBit));
+  ASSERT_TRUE(card_->DeliverSms("0812345", "Hi", sim::Coding::Bits8));
   ASSERT_TRUE(WaitFor([&] { return w.CurrentPage() == CMainDlg::kReceiveSms; }));
   EXPECT_NE(w.ReceiveSmsPage()->LastNewMessage().find("\r\nSMSR"), std::string::npos);
   EXPECT_FALSE(card_->LevelReportsOn());
