@@ -1,4 +1,5 @@
 // orvik-manager: the manager for the CDMA2000 1x data card.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,7 +17,6 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orvik-manager"));
-  QApplication::setApplicationDisplayName(QStringLiteral("ORVIK CDMA2000 1x"));
   QApplication::setApplicationVersion(QStringLiteral(ORVIK_VERSION));
   QApplication::setOrganizationName(QStringLiteral("Orvik Information"));
   QApplication::setDesktopFileName(QStringLiteral("orvik-manager"));
@@ -82,9 +82,15 @@ int main(int argc, char** argv) {
 
   const int code = modemApp.Run([&panel](orvik::CMainDlg& window) {
     if (!panel) return;
-    // Beside the main window, on the same screen.
-    const QRect frame = window.frameGeometry();
-    panel->move(frame.right() + 12, frame.top());
+    // The window and the panel side by side, centred together on the screen.
+    constexpr int kGap = 16;
+    panel->adjustSize();
+    const QRect screen = window.screen()->availableGeometry();
+    const int width = window.width() + kGap + panel->width();
+    const int left = screen.left() + std::max(0, (screen.width() - width) / 2);
+    const int top = screen.top() + std::max(0, (screen.height() - std::max(window.height(), panel->height())) / 2);
+    window.move(left, top);
+    panel->move(left + window.width() + kGap, top);
     panel->show();
   });
   panel.reset();

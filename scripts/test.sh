@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite: the normal build, then the modem link and the
-# simulated card again under AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzz
+# Builds everything and runs the whole test suite: the normal build with warnings as errors, then
+# everything again with clang under AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzz
 # targets run for a short, bounded time.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/env.sh"
@@ -14,7 +14,7 @@ ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
 echo "== sanitizers and fuzzing"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-san" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DORVIK_LINK_ONLY=ON -DORVIK_SANITIZE=address,undefined -DORVIK_FUZZ=ON -DORVIK_BENCH=OFF \
+  -DORVIK_SANITIZE=address,undefined -DORVIK_FUZZ=ON -DORVIK_BENCH=OFF \
   -DORVIK_WERROR=ON >/dev/null
 cmake --build "$root/build-san" -j "$jobs"
 ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \

@@ -1,5 +1,6 @@
 #include "MainDlg.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMetaObject>
 #include <QSystemTrayIcon>
@@ -64,6 +65,9 @@ CMainDlg::CMainDlg(Services services, QWidget* parent)
   setWindowIcon(AppIcon());
   setAccessibleName(QString::fromLatin1(kAppTitle));
   setFixedSize(kWindowWidth, kNavBarHeight + kPageHeight);
+  // A skinned window of one size: it can be minimised and closed, not maximised.
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
 
   navBar_ = new CNavBar(this);
   navBar_->move(0, 0);
@@ -108,7 +112,6 @@ CMainDlg::CMainDlg(Services services, QWidget* parent)
   tray_->onExit = [this] { Exit(); };
   tray_->Show();
 
-  initialised_ = true;
   ShowPage(kInternet);
   SetSignalImage(112);
   SetPagesEnabled(false);
@@ -171,11 +174,19 @@ void CMainDlg::ShowPage(int page) {
   // While the data connection holds the card only the pages that do not need it can be shown.
   if (!internet_->IsConnectionIdle() && page != kInternet && page != kSettings && page != kHistory) return;
   if (page == current_) return;
+  QWidget* const old = PageWidget(current_);
+  QWidget* const focus = QApplication::focusWidget();
+  const bool focusInOldPage = old && focus && old->isAncestorOf(focus);
   for (int p = kInternet; p <= kHistory; ++p) PageWidget(p)->hide();
   QWidget* shown = PageWidget(page);
   shown->move(0, kNavBarHeight);
   shown->show();
   current_ = page;
+  // Focus that was on the page just hidden rests on the new page's sink rather than on whichever
+  // button Qt would pick next (which would then look hovered).
+  if (focusInOldPage) {
+    if (QWidget* sink = FindControl(shown, kFocusSinkId)) sink->setFocus();
+  }
 }
 
 void CMainDlg::ShowAbout() {
@@ -216,6 +227,14 @@ void CMainDlg::Exit() {
 void CMainDlg::closeEvent(QCloseEvent* event) {
   Exit();
   event->accept();
+}
+
+void CMainDlg::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  // No button looks hovered until the mouse or the Tab key picks one.
+  navBar_->FocusSink()->setFocus();
 }
 
 void CMainDlg::changeEvent(QEvent* event) {

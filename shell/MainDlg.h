@@ -113,6 +113,7 @@ class CMainDlg : public QWidget, public IStartupHost {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void RunSequence(Steps<StartupOutcome> steps);
@@ -143,7 +144,7 @@ class CMainDlg : public QWidget, public IStartupHost {
   ICallHistory* callHistory_ = nullptr;
 
   int current_ = 0;
-  bool initialised_ = false;
+  bool shownOnce_ = false;
   bool exiting_ = false;
   bool pinEnabled_ = false;
   int level_ = 99;

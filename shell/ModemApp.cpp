@@ -25,7 +25,7 @@ bool CModemApp::InitInstance() {
   return true;
 }
 
-int CModemApp::Run(const std::function<void(CMainDlg&)>& beforeStart) {
+int CModemApp::Run(const std::function<void(CMainDlg&)>& beforeShow) {
   int code = 0;
   {
     CMainDlg::Services services;
@@ -37,8 +37,8 @@ int CModemApp::Run(const std::function<void(CMainDlg&)>& beforeStart) {
     services.quit = [](int exitCode) { QCoreApplication::exit(exitCode); };
     CMainDlg dlg(std::move(services));
     prompts_.SetParent(&dlg);
+    if (beforeShow) beforeShow(dlg);
     dlg.show();
-    if (beforeStart) beforeStart(dlg);
     dlg.Start();
     code = QApplication::exec();
     prompts_.SetParent(nullptr);

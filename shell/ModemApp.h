@@ -29,8 +29,8 @@ class CModemApp {
   // False when another copy already runs: this one then ends without a window or a message.
   bool InitInstance();
   // Makes the window, runs the event loop until the program ends, then writes the settings.
-  // `beforeStart` sees the window once it is shown.
-  int Run(const std::function<void(CMainDlg&)>& beforeStart = {});
+  // `beforeShow` sees the window just before it is shown.
+  int Run(const std::function<void(CMainDlg&)>& beforeShow = {});
 
   AppSettings& Settings() { return settings_; }
   const SettingsStore& Store() const { return store_; }

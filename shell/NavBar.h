@@ -45,6 +45,8 @@ class CNavBar : public QWidget {
   std::function<void()> minimize;
 
   CSkinButton* Button(int controlId) const;
+  // Where the keyboard focus rests while no button is hovered.
+  QWidget* FocusSink() const { return focusSink_; }
   // The nine buttons that wait for the card: every button but Minimize.
   void SetPageButtonsEnabled(bool enabled);
 

@@ -139,10 +139,10 @@ TEST_F(MainWindowTest, StartsTheCardAndFollowsItsSignal) {
   EXPECT_TRUE(w.InternetPage()->ConnectButton()->isEnabled());
   EXPECT_FALSE(w.PinEnabled());
 
-  for (const auto& [level, image] : std::vector<std::pair<int, int>>{{79, 110}, {85, 109}, {69, 114}, {74, 112}}) {
-    card_->SetLevel(level);
-    EXPECT_TRUE(WaitFor([&] { return w.SignalImage() == image; })) << level;
-    EXPECT_EQ(w.SignalLevel(), level);
+  for (const auto& step : std::vector<std::pair<int, int>>{{79, 110}, {85, 109}, {69, 114}, {74, 112}}) {
+    card_->SetLevel(step.first);
+    EXPECT_TRUE(WaitFor([&] { return w.SignalImage() == step.second; })) << step.first;
+    EXPECT_EQ(w.SignalLevel(), step.first);
   }
   const QImage shown = w.PhonePage()->StatusPicture()->pixmap().toImage();
   EXPECT_EQ(shown, SkinPixmap(112, kSignalPictureSize).toImage());
@@ -326,7 +326,7 @@ TEST_F(MainWindowTest, TrayMenuAboutAndWebSite) {
   EXPECT_TRUE(w.isVisible());
 
   actions[1]->trigger();
-  modal_.onRun = [this](QDialog& dialog) {
+  modal_.onRun = [](QDialog& dialog) {
     auto* about = dynamic_cast<CAboutDlg*>(&dialog);
     ASSERT_NE(about, nullptr);
     QTest::mouseClick(about->Link(), Qt::LeftButton);

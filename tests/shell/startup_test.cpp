@@ -239,7 +239,10 @@ TEST_F(StartupTest, ErrorsAndGarbageAreRetriedPast) {
 
 TEST_F(StartupTest, CardPulledOutDuringTheSequenceEndsIt) {
   host_->beforeCommand = [&](std::string_view command) {
-    if (command == "AT+RLOCK?") card_->Unplug();
+    if (command != "AT+RLOCK?") return;
+    card_->Unplug();
+    // The tty is gone for good: its pty number may be handed to another test's card meanwhile.
+    host_->Link().SetPortPath("/nonexistent/ttyORVIK");
   };
   const StartupOutcome outcome = Run();
   EXPECT_EQ(outcome.kind, StartupOutcome::Kind::Failed);
