@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -11,18 +12,41 @@
 #include "CardFinder.h"
 #include "ControlPanel.h"
 #include "ModemApp.h"
+#include "QuitSignals.h"
 #include "SimulatedCard.h"
 #include "SkinImages.h"
 
+namespace {
+
+// --help, --version and --find-card answer on the terminal and need no display.
+bool NeedsWindow(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-v" || arg == "--version" ||
+        arg == "--find-card") {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("orvik-manager"));
-  QApplication::setApplicationVersion(QStringLiteral(ORVIK_VERSION));
-  QApplication::setOrganizationName(QStringLiteral("Orvik Information"));
-  QApplication::setDesktopFileName(QStringLiteral("orvik-manager"));
-  QApplication::setWindowIcon(orvik::AppIcon());
-  // The tray icon keeps the program running while its window is hidden.
-  QApplication::setQuitOnLastWindowClosed(false);
+  std::unique_ptr<QCoreApplication> application;
+  if (NeedsWindow(argc, argv)) {
+    application = std::make_unique<QApplication>(argc, argv);
+    QApplication::setDesktopFileName(QStringLiteral("orvik-manager"));
+    QApplication::setWindowIcon(orvik::AppIcon());
+    // The tray icon keeps the program running while its window is hidden.
+    QApplication::setQuitOnLastWindowClosed(false);
+  } else {
+    application = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  QCoreApplication& app = *application;
+  QCoreApplication::setApplicationName(QStringLiteral("orvik-manager"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(ORVIK_VERSION));
+  QCoreApplication::setOrganizationName(QStringLiteral("Orvik Information"));
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
@@ -81,6 +105,8 @@ int main(int argc, char** argv) {
   }
 
   const int code = modemApp.Run([&panel](orvik::CMainDlg& window) {
+    // Owned by the window, so it never outlives it.
+    new orvik::QuitSignals([&window] { window.Exit(); }, &window);
     if (!panel) return;
     // The window and the panel side by side, centred together on the screen.
     constexpr int kGap = 16;
