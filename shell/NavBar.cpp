@@ -1,7 +1,5 @@
 #include "NavBar.h"
 
-#include <QPainter>
-
 #include "SkinImages.h"
 #include "SkinPage.h"
 
@@ -69,14 +67,6 @@ void CNavBar::OnClicked(int controlId) {
   }
 }
 
-void CNavBar::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  const QPixmap background = SkinPixmap(kNavBarBackground, size());
-  if (background.isNull()) {
-    painter.fillRect(rect(), kSkinBlue);
-  } else {
-    painter.drawPixmap(rect(), background);
-  }
-}
+void CNavBar::paintEvent(QPaintEvent*) { PaintSkinBackground(this, kNavBarBackground); }
 
 }  // namespace orvik

@@ -13,12 +13,7 @@ namespace orvik {
 class CReceiveSmsPage : public CSkinPage, public IMessageReceiver {
  public:
   explicit CReceiveSmsPage(QWidget* parent = nullptr) : CSkinPage(kReceiveSmsBackground, parent) {
-    setObjectName(QStringLiteral("receiveSmsPage"));
-    setAccessibleName(QStringLiteral("Receive SMS"));
-    auto* title = new QLabel(QStringLiteral("Receive SMS"), this);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    title->setStyleSheet(QStringLiteral("color: rgb(255, 255, 0); font-size: 18pt; font-weight: 600;"));
-    title->setGeometry(24, 12, 300, 36);
+    SetPageTitle(QStringLiteral("receiveSmsPage"), QStringLiteral("Receive SMS"));
     picture_ = AddStatusPicture();
   }
   QLabel* StatusPicture() const { return picture_; }

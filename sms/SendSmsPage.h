@@ -13,12 +13,7 @@ namespace orvik {
 class CSendSmsPage : public CSkinPage {
  public:
   explicit CSendSmsPage(QWidget* parent = nullptr) : CSkinPage(kSendSmsBackground, parent) {
-    setObjectName(QStringLiteral("sendSmsPage"));
-    setAccessibleName(QStringLiteral("Send SMS"));
-    auto* title = new QLabel(QStringLiteral("Send SMS"), this);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    title->setStyleSheet(QStringLiteral("color: rgb(255, 255, 0); font-size: 18pt; font-weight: 600;"));
-    title->setGeometry(24, 12, 300, 36);
+    SetPageTitle(QStringLiteral("sendSmsPage"), QStringLiteral("Send SMS"));
     picture_ = AddStatusPicture();
   }
   QLabel* StatusPicture() const { return picture_; }

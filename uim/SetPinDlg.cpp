@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "SkinImages.h"
+
 namespace orvik {
 namespace {
 
@@ -18,9 +20,6 @@ constexpr int kCodeMaxLength = 16;
 QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-// Every control carries its number, so tests and the sheet can find it.
-void SetControlId(QWidget* w, int id) { w->setProperty("controlId", id); }
 
 QLineEdit* MakeCodeEdit(int id, const QString& accessibleName, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
@@ -51,6 +50,19 @@ void CenterIn(QGroupBox* box, QGridLayout* grid) {
   column->addStretch(1);
   column->addLayout(grid);
   column->addStretch(1);
+}
+
+// Two labelled code edits, the group's "OK" beside the second.
+void LayOutTwoCodes(QGroupBox* box, QLabel* firstLabel, QLineEdit* first, QLabel* secondLabel, QLineEdit* second,
+                    QPushButton* ok) {
+  auto* grid = new QGridLayout;
+  grid->addWidget(firstLabel, 0, 0);
+  grid->addWidget(first, 0, 1);
+  grid->addWidget(secondLabel, 1, 0);
+  grid->addWidget(second, 1, 1);
+  grid->addWidget(ok, 1, 2);
+  grid->setColumnStretch(1, 1);
+  CenterIn(box, grid);
 }
 
 std::string Taken(const QLineEdit* edit) { return edit->text().toStdString(); }
@@ -95,14 +107,7 @@ CSetPinDlg::CSetPinDlg(ICardCommands& card, IUserPrompts& prompts, QWidget* pare
   newPinEdit_ = MakeCodeEdit(pin_ids::kNewPinEdit, QStringLiteral("New PIN"), changeBox);
   newPinLabel_ = MakeLabel(QStringLiteral("New PIN"), newPinEdit_, changeBox);
   changeOk_ = MakeOk(pin_ids::kChangeOk, QStringLiteral("Change PIN"), changeBox);
-  auto* changeLayout = new QGridLayout;
-  changeLayout->addWidget(oldPinLabel_, 0, 0);
-  changeLayout->addWidget(oldPinEdit_, 0, 1);
-  changeLayout->addWidget(newPinLabel_, 1, 0);
-  changeLayout->addWidget(newPinEdit_, 1, 1);
-  changeLayout->addWidget(changeOk_, 1, 2);
-  changeLayout->setColumnStretch(1, 1);
-  CenterIn(changeBox, changeLayout);
+  LayOutTwoCodes(changeBox, oldPinLabel_, oldPinEdit_, newPinLabel_, newPinEdit_, changeOk_);
 
   auto* pukBox = new QGroupBox(QStringLiteral("PUK function"), this);
   pukEdit_ = MakeCodeEdit(pin_ids::kPukEdit, QStringLiteral("PUK"), pukBox);
@@ -111,14 +116,7 @@ CSetPinDlg::CSetPinDlg(ICardCommands& card, IUserPrompts& prompts, QWidget* pare
   pukNewPinEdit_ = MakeCodeEdit(pin_ids::kPukNewPinEdit, QStringLiteral("New PIN after PUK"), pukBox);
   pukNewPinLabel_ = MakeLabel(QStringLiteral("New PIN"), pukNewPinEdit_, pukBox);
   pukOk_ = MakeOk(pin_ids::kPukOk, QStringLiteral("Unblock with the PUK"), pukBox);
-  auto* pukLayout = new QGridLayout;
-  pukLayout->addWidget(pukLabel_, 0, 0);
-  pukLayout->addWidget(pukEdit_, 0, 1);
-  pukLayout->addWidget(pukNewPinLabel_, 1, 0);
-  pukLayout->addWidget(pukNewPinEdit_, 1, 1);
-  pukLayout->addWidget(pukOk_, 1, 2);
-  pukLayout->setColumnStretch(1, 1);
-  CenterIn(pukBox, pukLayout);
+  LayOutTwoCodes(pukBox, pukLabel_, pukEdit_, pukNewPinLabel_, pukNewPinEdit_, pukOk_);
 
   auto* groups = new QGridLayout;
   groups->addWidget(verifyBox, 0, 0);

@@ -13,12 +13,7 @@ namespace orvik {
 class CPhonePage : public CSkinPage, public ICallReceiver {
  public:
   explicit CPhonePage(QWidget* parent = nullptr) : CSkinPage(kPhoneBackground, parent) {
-    setObjectName(QStringLiteral("phonePage"));
-    setAccessibleName(QStringLiteral("Phone"));
-    auto* title = new QLabel(QStringLiteral("Phone"), this);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    title->setStyleSheet(QStringLiteral("color: rgb(255, 255, 0); font-size: 18pt; font-weight: 600;"));
-    title->setGeometry(24, 12, 300, 36);
+    SetPageTitle(QStringLiteral("phonePage"), QStringLiteral("Phone"));
     picture_ = AddStatusPicture();
   }
   QLabel* StatusPicture() const { return picture_; }
