@@ -84,6 +84,13 @@ for i in "${!pages[@]}"; do
 done
 xdotool mousemove --window "$window" $((12 + 26)) 36 click 1
 
+# The About box (the navigation bar's ninth button), then closed again.
+xdotool mousemove --window "$window" 506 36 click 1
+sleep 1
+import -silent -window root "$out/about.png"
+xdotool key Escape
+sleep 0.5
+
 # The tray icon's menu.
 tray="$(find_window '$WIDTH -lt 40')"
 eval "$(xdotool getwindowgeometry --shell "$tray")"
