@@ -50,7 +50,6 @@ CInternetPage::CInternetPage(QWidget* parent) : CSkinPage(kInternetBackground, p
 
 void CInternetPage::SetStatusText(const QString& text) {
   status_->SetText(text);
-  status_->setAccessibleDescription(text);
   // The start-up sequence holds the UI thread between its steps: show the text now.
   status_->repaint();
 }

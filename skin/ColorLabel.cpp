@@ -1,5 +1,6 @@
 #include "ColorLabel.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -20,7 +21,9 @@ CColorLabel::CColorLabel(QWidget* parent) : QWidget(parent), backgroundColor_(kS
 void CColorLabel::SetText(const QString& text) {
   if (text == text_) return;
   text_ = text;
-  setAccessibleName(text);
+  // Screen readers hear the new text (the label's name includes it).
+  QAccessibleEvent changed(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&changed);
   updateGeometry();  // a text longer than the strip needs more room
   update();
 }

@@ -27,7 +27,13 @@ class ColorLabelAccessible : public QAccessibleWidget {
  public:
   explicit ColorLabelAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name) return static_cast<const CColorLabel*>(widget())->Text();
+    if (t == QAccessible::Name) {
+      // "Clock: 2004/03/21 20:55" when the page named the label; its bare text otherwise.
+      const QString text = static_cast<const CColorLabel*>(widget())->Text();
+      const QString name = widget()->accessibleName();
+      if (name.isEmpty()) return text;
+      return text.isEmpty() ? name : name + QStringLiteral(": ") + text;
+    }
     return QAccessibleWidget::text(t);
   }
 };

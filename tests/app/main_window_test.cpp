@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -364,6 +365,29 @@ TEST_F(MainWindowTest, ExitDuringTheStartupCancelsIt) {
   QTest::qWait(700);
   EXPECT_EQ(quitCodes_, std::vector<int>{0});
   EXPECT_NE(w.InternetPage()->StatusText(), QStringLiteral("j6"));
+}
+
+// Every control a person can reach (and every picture that says something) has a name a screen
+// reader can speak; only the invisible focus sinks have none.
+TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
+  CMainDlg& w = Make();
+  ASSERT_TRUE(ReachesIdle());
+  CAboutDlg about([](const QUrl&) {}, &w);
+  std::vector<QWidget*> roots = {&w, &about};
+  std::vector<std::string> nameless;
+  for (QWidget* root : roots) {
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+      const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                           qobject_cast<QTabWidget*>(widget) || widget->property("controlId").isValid();
+      if (!control || ControlId(widget) == kFocusSinkId) continue;
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+      if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty()) {
+        nameless.push_back(widget->metaObject()->className() + std::string(" ") + widget->objectName().toStdString() +
+                           " id " + std::to_string(ControlId(widget)));
+      }
+    }
+  }
+  EXPECT_TRUE(nameless.empty()) << ::testing::PrintToString(nameless);
 }
 
 // Renders every page into the build tree, for a person to look at.

@@ -88,6 +88,12 @@ TEST_F(ColorLabelTest, ScreenReadersReadTheText) {
   EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("2004/03/21 20:55"));
   label_->SetText(QStringLiteral("00:00:01"));
   EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("00:00:01"));
+
+  // A label the page named says what it is, also while it shows nothing.
+  label_->setAccessibleName(QStringLiteral("Session time"));
+  EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("Session time: 00:00:01"));
+  label_->SetText(QString());
+  EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("Session time"));
 }
 
 }  // namespace
