@@ -109,6 +109,8 @@ std::string EncodeLockLine(LockReply state, int pinLeft, int pukLeft) {
     case LockReply::Blocked: name = "PUN"; break;
     case LockReply::NoRuim: name = "NORUIM"; break;
   }
+  // Without an R-UIM there are no counters to read.
+  if (state == LockReply::NoRuim) pinLeft = pukLeft = 0;
   std::string line = "\r\n+RLOCK: ";
   line += name;
   line += ',' + std::to_string(pinLeft) + ',' + std::to_string(pukLeft);

@@ -337,7 +337,9 @@ TEST_F(CardTest, TheRuimGoneIsReportedAndTheLockQuerySaysSo) {
   const auto report = units_.Take("NORUIM");
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(*report, "\r\n+NORUIM, RUIM card is not present!\r\n");
-  EXPECT_EQ(ReadLockState(Send("AT+RLOCK?")), -1);
+  const std::string reply = Send("AT+RLOCK?");
+  EXPECT_EQ(ReadLockState(reply), -1);
+  EXPECT_EQ(reply, "AT+RLOCK?\r\r\n+RLOCK: NORUIM,0,0\r\n\r\nOK\r\n");
 
   card_->SetLock(LockSetting::Blocked);
   EXPECT_EQ(ReadLockState(Send("AT+RLOCK?")), 3);
