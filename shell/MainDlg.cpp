@@ -309,10 +309,7 @@ std::string CMainDlg::SendCommand(std::string_view command) { return link_.SendC
 
 void CMainDlg::ShowStatus(std::string_view text) { internet_->SetStatusText(ToQString(text)); }
 
-void CMainDlg::SetPinPageState(PinPageState state) {
-  if (state == PinPageState::LockOn) pinEnabled_ = true;
-  pinPage_->SetState(state);
-}
+void CMainDlg::SetPinPageState(PinPageState state) { pinPage_->SetState(state); }
 
 void CMainDlg::EnablePages() { SetPagesEnabled(true); }
 
