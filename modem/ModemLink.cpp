@@ -23,22 +23,35 @@ ModemLink::ModemLink(UnitHandler onUnit)
 
 ModemLink::~ModemLink() { ClosePort(); }
 
+OpenPolicy ModemLink::Policy() const { return policy_ ? *policy_ : OpenPolicyFor(GetSystemFamily()); }
+
+bool ModemLink::MayOpen() const {
+  return !shutDown_ && (!connection_ || connection_->IsConnectionIdle());
+}
+
+bool ModemLink::TryOpenPort() {
+  if (port_) return true;
+  if (shutDown_ || portPath_.empty()) return false;
+  const OpenPolicy policy = Policy();
+  auto port = std::make_unique<CSerialPort>();
+  if (!port->Open(portPath_, LineMode{policy.baud, 'N', 8, 1})) return false;
+  port->SetByteSink([this](std::uint8_t byte) { framer_.Feed(byte); });
+  port->SetWriteHook([this] { OnWrite(); });
+  port->SetLostHook([this] {
+    if (onLost_) onLost_();
+  });
+  if (!port->StartReader()) return false;
+  port_ = std::move(port);
+  return true;
+}
+
 int ModemLink::OpenPort() {
   if (port_) return 0;
-  const OpenPolicy policy = policy_ ? *policy_ : OpenPolicyFor(GetSystemFamily());
-  const LineMode mode{policy.baud, 'N', 8, 1};
+  const OpenPolicy policy = Policy();
   lastOpenAttempts_ = 0;
-  for (int attempt = 0; attempt < policy.attempts; ++attempt) {
+  for (int attempt = 0; attempt < policy.attempts && !shutDown_; ++attempt) {
     ++lastOpenAttempts_;
-    auto port = std::make_unique<CSerialPort>();
-    if (!portPath_.empty() && port->Open(portPath_, mode)) {
-      port->SetByteSink([this](std::uint8_t byte) { framer_.Feed(byte); });
-      port->SetWriteHook([this] { OnWrite(); });
-      if (port->StartReader()) {
-        port_ = std::move(port);
-        return 0;
-      }
-    }
+    if (TryOpenPort()) return 0;
     if (attempt + 1 < policy.attempts) std::this_thread::sleep_for(policy.pause);
   }
   LogLine(kLog, "could not open " + (portPath_.empty() ? std::string("the card's port") : portPath_) +
@@ -46,7 +59,29 @@ int ModemLink::OpenPort() {
   return -1;
 }
 
-void ModemLink::ClosePort() { port_.reset(); }
+void ModemLink::ClosePort() {
+  port_.reset();
+  std::lock_guard lock(mutex_);
+  inFlight_ = replyReady_ = writePending_ = false;
+}
+
+void ModemLink::Shutdown() {
+  shutDown_ = true;
+  ClosePort();
+}
+
+std::string CommandRefusal(std::string_view command) {
+  // "%s\r" and its terminator must fit the command line buffer.
+  if (command.size() + 2 > ModemLink::kCommandBufferSize) {
+    return "command of " + std::to_string(command.size()) + " characters refused: longer than the command line";
+  }
+  for (const char c : command) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      return "command refused: it holds a control character: \"" + Escaped(command) + "\"";
+    }
+  }
+  return {};
+}
 
 std::string ModemLink::SendCommand(std::string_view command) {
   return Exchange({reinterpret_cast<const std::uint8_t*>(command.data()), command.size()},
@@ -63,45 +98,66 @@ std::string ModemLink::SendBinary(std::span<const std::uint8_t> bytes) {
 }
 
 std::string ModemLink::Exchange(std::span<const std::uint8_t> payload, Payload kind, int pauses) {
+  if (shutDown_) return {};
+  if (kind == Payload::Text) {
+    const std::string refusal =
+        CommandRefusal({reinterpret_cast<const char*>(payload.data()), payload.size()});
+    if (!refusal.empty()) {
+      LogLine(kLog, refusal);
+      return {};
+    }
+  }
+  if (!port_) {
+    if (!MayOpen()) return {};
+    if (OpenPort() != 0) return {};
+  }
+  if (!Begin(payload, kind)) return {};
+  {
+    std::unique_lock lock(mutex_);
+    replied_.wait_for(lock, kPause * pauses, [this] { return replyReady_; });
+  }
+  return Finish().value_or(std::string());
+}
+
+bool ModemLink::Begin(std::span<const std::uint8_t> payload, Payload kind) {
+  if (shutDown_ || !port_) return false;
   std::string line;
   if (kind == Payload::Text) {
     const std::string_view command(reinterpret_cast<const char*>(payload.data()), payload.size());
-    // "%s\r" and its terminator must fit the command line buffer.
-    if (command.size() + 2 > kCommandBufferSize) {
-      LogLine(kLog, "command of " + std::to_string(command.size()) +
-                        " characters refused: longer than the command line");
-      return {};
-    }
-    for (const char c : command) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-        LogLine(kLog, "command refused: it holds a control character: \"" + Escaped(command) +
-                          "\"");
-        return {};
-      }
+    const std::string refusal = CommandRefusal(command);
+    if (!refusal.empty()) {
+      LogLine(kLog, refusal);
+      return false;
     }
     line.assign(command).push_back('\r');
   }
-
-  if (!port_) {
-    if (connection_ && !connection_->IsConnectionIdle()) return {};
-    if (OpenPort() != 0) return {};
-  }
-
   {
     std::lock_guard lock(mutex_);
+    inFlight_ = true;
     replyReady_ = false;
     replySlot_.clear();
     writePending_ = true;
   }
   const bool queued = kind == Payload::Text ? port_->WriteText(line) : port_->WriteBytes(payload);
-  std::unique_lock lock(mutex_);
   if (!queued) {
-    writePending_ = false;
-    return {};
+    std::lock_guard lock(mutex_);
+    inFlight_ = writePending_ = false;
   }
-  if (!replied_.wait_for(lock, kPause * pauses, [this] { return replyReady_; })) return {};
+  return queued;
+}
+
+std::optional<std::string> ModemLink::Finish() {
+  std::lock_guard lock(mutex_);
+  const bool ready = inFlight_ && replyReady_;
+  inFlight_ = replyReady_ = writePending_ = false;
+  if (!ready) return std::nullopt;
   lastReplyBytes_ = replyBytes_;
-  return replySlot_;
+  return std::move(replySlot_);
+}
+
+bool ModemLink::InFlight() const {
+  std::lock_guard lock(mutex_);
+  return inFlight_;
 }
 
 ReplyBytes ModemLink::LastReplyBytes() const {
@@ -121,15 +177,21 @@ void ModemLink::OnWrite() {
 // Reader thread. The first unit completed after the command went out is its reply; a report that
 // completes right behind it, before the sender has woken, must not take its place in the slot.
 void ModemLink::OnUnit(std::unique_ptr<ModemResponse> unit) {
+  bool isReply = false;
   {
     std::lock_guard lock(mutex_);
-    if (!writePending_ && !replyReady_) {
+    if (inFlight_ && !writePending_ && !replyReady_) {
       replySlot_ = unit->text;
       replyBytes_ = MakeByteCopy(unit->bytes());
       replyReady_ = true;
+      isReply = true;
     }
   }
-  replied_.notify_all();
+  if (isReply) {
+    unit->isReply = true;
+    replied_.notify_all();
+    if (onReply_) onReply_();
+  }
   if (onUnit_) onUnit_(std::move(unit));
 }
 

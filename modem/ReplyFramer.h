@@ -23,6 +23,9 @@ struct ModemResponse {
   std::uint32_t length = 0;        // number of raw bytes + 1
   std::vector<std::uint8_t> data;  // the raw bytes followed by one zero byte
   std::string text;                // the same bytes as text; zero bytes add nothing to it
+  // Set when the unit was taken as the reply to the command in flight: it is that command's data,
+  // whatever report texts it holds, and never a report of its own.
+  bool isReply = false;
 
   std::span<const std::uint8_t> bytes() const { return {data.data(), length ? length - 1 : 0}; }
 };

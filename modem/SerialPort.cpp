@@ -344,6 +344,7 @@ std::size_t CSerialPort::Drain() {
 void CSerialPort::MarkLost(std::string_view why) {
   lost_ = true;
   LogLine(kLog, "lost " + path_ + ": " + std::string(why) + "; no longer reading it");
+  if (lostHook_) lostHook_();
 }
 
 }  // namespace orvik

@@ -59,6 +59,8 @@ class CSerialPort {
   // Both are set before StartReader and are called on the reader thread.
   void SetByteSink(ByteSink sink) { sink_ = std::move(sink); }
   void SetWriteHook(WriteHook hook) { writeHook_ = std::move(hook); }
+  // Runs on the reader thread once, when the tty hangs up or fails for good.
+  void SetLostHook(std::function<void()> hook) { lostHook_ = std::move(hook); }
 
   bool StartReader();
 
@@ -95,6 +97,7 @@ class CSerialPort {
   std::string path_;
   ByteSink sink_;
   WriteHook writeHook_;
+  std::function<void()> lostHook_;
 
   std::mutex lock_;  // guards the write buffer and the descriptor during configuration and I/O
   std::vector<std::uint8_t> writeBuffer_;

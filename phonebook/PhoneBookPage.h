@@ -6,7 +6,6 @@
 #include <QLabel>
 
 #include "SkinPage.h"
-#include "UiSeams.h"
 
 namespace orvik {
 

@@ -6,7 +6,7 @@
 #include <QLabel>
 
 #include "SkinPage.h"
-#include "UiSeams.h"
+#include "Seams.h"
 
 namespace orvik {
 
@@ -17,7 +17,10 @@ class CReceiveSmsPage : public CSkinPage, public IMessageReceiver {
     picture_ = AddStatusPicture();
   }
   QLabel* StatusPicture() const { return picture_; }
-  void ReadNewMessage(const std::string& unitText) override { lastNewMessage_ = unitText; }
+  CardJob ReadNewMessage(std::string unitText) override {
+    lastNewMessage_ = std::move(unitText);
+    return FinishedJob(true);
+  }
   const std::string& LastNewMessage() const { return lastNewMessage_; }
 
  private:

@@ -23,30 +23,6 @@ std::string Join(std::string_view op, std::initializer_list<std::string_view> co
   return command;
 }
 
-// "AT*SKT*LEVEL=0" now, "AT*SKT*LEVEL=7" when the action is done with the card (also when it
-// leaves early), so the card's level reports never stay off.
-class LevelBracket {
- public:
-  LevelBracket(ICardCommands& card, bool pauseAfterOff) : card_(card) {
-    card_.SendCommand(kLevelReportsOff);
-    if (pauseAfterOff) card_.Pause(kLevelBracketPause);
-  }
-  ~LevelBracket() { End(); }
-  LevelBracket(const LevelBracket&) = delete;
-  LevelBracket& operator=(const LevelBracket&) = delete;
-
-  void End() {
-    if (ended_) return;
-    ended_ = true;
-    card_.SendCommand(kLevelReportsOn);
-    card_.Pause(kLevelBracketPause);
-  }
-
- private:
-  ICardCommands& card_;
-  bool ended_ = false;
-};
-
 }  // namespace
 
 bool IsValidPin(std::string_view pin) { return AllDigits(pin, 4); }
@@ -120,7 +96,7 @@ PinControls AfterLockOn(PinControls controls) {
 
 PinControls AfterPukVerified() { return ControlsFor(PinPageState::LockOn); }
 
-PinActions::PinActions(ICardCommands& card, IUserPrompts& prompts) : card_(card), prompts_(prompts) {}
+PinActions::PinActions(IUserPrompts& prompts) : prompts_(prompts) {}
 
 void PinActions::SetState(PinPageState state) { SetControls(ControlsFor(state)); }
 
@@ -138,90 +114,126 @@ void PinActions::ShowInformation(std::string_view text) {
   prompts_.Show(text, kInformationCaption, PromptIcon::Information, PromptButtons::Ok);
 }
 
-void PinActions::Apply() {
+CardJob PinActions::Apply() {
   switch (pending) {
-    case PinAction::None: return;
-    case PinAction::LockOnOff: return SwitchLock();
-    case PinAction::Verify: return Verify();
-    case PinAction::Unblock: return Unblock();
-    case PinAction::ChangePin: return ChangePin();
+    case PinAction::None: co_return false;
+    case PinAction::LockOnOff: co_return co_await SwitchLock();
+    case PinAction::Verify: co_return co_await Verify();
+    case PinAction::Unblock: co_return co_await Unblock();
+    case PinAction::ChangePin: co_return co_await ChangePin();
   }
+  co_return false;
 }
 
-void PinActions::SwitchLock() {
+// Each action stops the card's level reports around its lock command ("AT*SKT*LEVEL=0" before,
+// "AT*SKT*LEVEL=7" after, also when it leaves early), so that they never stay off.
+
+CardJob PinActions::SwitchLock() {
   const bool disabling = lockChoice == LockChoice::Close;
   const std::optional<std::string> command = disabling ? LockOffCommand(pin) : LockOnCommand(pin);
-  if (!command) return ShowError(kPinFormatText);
-
-  std::string reply;
-  {
-    LevelBracket bracket(card_, /*pauseAfterOff=*/true);
-    const PromptAnswer answer = prompts_.Show(disabling ? kDisableAskText : kEnableAskText, kWarningCaption,
-                                              PromptIcon::Warning, PromptButtons::OkCancel);
-    if (answer != PromptAnswer::Ok) return;
-    reply = card_.SendCommandLong(*command);
+  if (!command) {
+    ShowError(kPinFormatText);
+    co_return false;
   }
-  if (!IsLockPass(reply)) return ShowError(kTryAgainText);
+
+  co_await card::Send(kLevelReportsOff);
+  co_yield kLevelBracketPause;
+  const PromptAnswer answer = prompts_.Show(disabling ? kDisableAskText : kEnableAskText, kWarningCaption,
+                                            PromptIcon::Warning, PromptButtons::OkCancel);
+  std::string reply;
+  if (answer == PromptAnswer::Ok) reply = (co_await card::SendLong(*command)).text;
+  co_await card::Send(kLevelReportsOn);
+  co_yield kLevelBracketPause;
+  if (answer != PromptAnswer::Ok) co_return false;
+  if (!IsLockPass(reply)) {
+    ShowError(kTryAgainText);
+    co_return false;
+  }
 
   pending = PinAction::None;
   lockChoice = disabling ? LockChoice::Open : LockChoice::Close;
   ShowInformation(disabling ? kDisabledText : kEnabledText);
   SetControls(disabling ? AfterLockOff(controls_) : AfterLockOn(controls_));
+  co_return true;
 }
 
-void PinActions::Verify() {
+CardJob PinActions::Verify() {
   const std::optional<std::string> command = VerifyPinCommand(pin);
-  if (!command) return ShowError(kPinFormatText);
-
-  std::string reply;
-  {
-    LevelBracket bracket(card_, /*pauseAfterOff=*/false);
-    ShowInformation(kChancesText);
-    reply = card_.SendCommandLong(*command);
+  if (!command) {
+    ShowError(kPinFormatText);
+    co_return false;
   }
-  if (!IsLockPass(reply)) return ShowError(kTryAgainText);
+
+  co_await card::Send(kLevelReportsOff);
+  ShowInformation(kChancesText);
+  const std::string reply = (co_await card::SendLong(*command)).text;
+  co_await card::Send(kLevelReportsOn);
+  co_yield kLevelBracketPause;
+  if (!IsLockPass(reply)) {
+    ShowError(kTryAgainText);
+    co_return false;
+  }
 
   pending = PinAction::None;
   ShowInformation(kPinVerifiedText);
   if (onPinVerified) onPinVerified();
+  co_return true;
 }
 
-void PinActions::Unblock() {
-  if (!IsValidPin(pukNewPin)) return ShowError(kPinFormatText);
-  const std::optional<std::string> command = UnblockCommand(puk, pukNewPin);
-  if (!command) return ShowError(kPukFormatText);
-
-  std::string reply;
-  {
-    LevelBracket bracket(card_, /*pauseAfterOff=*/true);
-    prompts_.Show(kPukNoticeText, kPlainCaption, PromptIcon::None, PromptButtons::Ok);
-    reply = card_.SendCommandLong(*command);
+CardJob PinActions::Unblock() {
+  if (!IsValidPin(pukNewPin)) {
+    ShowError(kPinFormatText);
+    co_return false;
   }
-  if (!IsLockPass(reply)) return ShowError(kTryAgainText);
+  const std::optional<std::string> command = UnblockCommand(puk, pukNewPin);
+  if (!command) {
+    ShowError(kPukFormatText);
+    co_return false;
+  }
+
+  co_await card::Send(kLevelReportsOff);
+  co_yield kLevelBracketPause;
+  prompts_.Show(kPukNoticeText, kPlainCaption, PromptIcon::None, PromptButtons::Ok);
+  const std::string reply = (co_await card::SendLong(*command)).text;
+  co_await card::Send(kLevelReportsOn);
+  co_yield kLevelBracketPause;
+  if (!IsLockPass(reply)) {
+    ShowError(kTryAgainText);
+    co_return false;
+  }
 
   pending = PinAction::None;
   ShowInformation(kPukVerifiedText);
   // The controls first, so that the resumed start-up finds the page as the card now is.
   SetControls(AfterPukVerified());
   if (onPukVerified) onPukVerified();
+  co_return true;
 }
 
-void PinActions::ChangePin() {
+CardJob PinActions::ChangePin() {
   const std::optional<std::string> command = ChangePinCommand(oldPin, newPin);
-  if (!command) return ShowError(kPinFormatText);
-
-  std::string reply;
-  {
-    LevelBracket bracket(card_, /*pauseAfterOff=*/true);
-    const PromptAnswer answer =
-        prompts_.Show(kChangeAskText, kNotifyCaption, PromptIcon::Question, PromptButtons::OkCancel);
-    if (answer != PromptAnswer::Ok) return;
-    reply = card_.SendCommandLong(*command);
+  if (!command) {
+    ShowError(kPinFormatText);
+    co_return false;
   }
-  if (!IsLockPass(reply)) return ShowError(kTryAgainText);
+
+  co_await card::Send(kLevelReportsOff);
+  co_yield kLevelBracketPause;
+  const PromptAnswer answer =
+      prompts_.Show(kChangeAskText, kNotifyCaption, PromptIcon::Question, PromptButtons::OkCancel);
+  std::string reply;
+  if (answer == PromptAnswer::Ok) reply = (co_await card::SendLong(*command)).text;
+  co_await card::Send(kLevelReportsOn);
+  co_yield kLevelBracketPause;
+  if (answer != PromptAnswer::Ok) co_return false;
+  if (!IsLockPass(reply)) {
+    ShowError(kTryAgainText);
+    co_return false;
+  }
 
   pending = PinAction::None;
   ShowInformation(kChangedText);
+  co_return true;
 }
 
 }  // namespace orvik

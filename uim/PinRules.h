@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "CardCommands.h"
+#include "ModemLink.h"
+#include "Steps.h"
 #include "PinPageState.h"
 #include "UserPrompts.h"
 
@@ -104,11 +105,11 @@ inline constexpr std::string_view kPlainCaption = "";
 // The pause after each command of the level-report bracket.
 inline constexpr std::chrono::milliseconds kLevelBracketPause{100};
 
-// The page's state and its actions against the card. Everything runs on the UI thread; the
-// exchange blocks it while the card answers.
+// The page's state and its actions against the card. Everything runs on the UI thread; an action
+// is a sequence whose exchanges and pauses are awaited, so the window keeps answering meanwhile.
 class PinActions {
  public:
-  PinActions(ICardCommands& card, IUserPrompts& prompts);
+  explicit PinActions(IUserPrompts& prompts);
 
   // The page's fields, as its "OK" buttons and radios hand them over.
   std::string pin;        // 1152
@@ -124,9 +125,10 @@ class PinActions {
   const PinControls& Controls() const { return controls_; }
 
   bool HasPendingAction() const { return pending != PinAction::None; }
-  // Runs the pending action. It stays pending after a failure or a cancelled question, so that
-  // "Apply" repeats it; a success clears it.
-  void Apply();
+  // The pending action as a sequence; it gives true when the card took it. The action stays
+  // pending after a failure or a cancelled question, so that "Apply" repeats it; a success clears
+  // it. The sequence refers to this object, which must outlive it.
+  CardJob Apply();
 
   // The controls changed (after SetState and after a lock switch or a PUK success).
   std::function<void(const PinControls&)> onControlsChanged;
@@ -135,16 +137,15 @@ class PinActions {
   std::function<void()> onPukVerified;
 
  private:
-  void SwitchLock();
-  void Verify();
-  void Unblock();
-  void ChangePin();
+  CardJob SwitchLock();
+  CardJob Verify();
+  CardJob Unblock();
+  CardJob ChangePin();
 
   void SetControls(const PinControls& controls);
   void ShowError(std::string_view text);
   void ShowInformation(std::string_view text);
 
-  ICardCommands& card_;
   IUserPrompts& prompts_;
   PinControls controls_;
 };

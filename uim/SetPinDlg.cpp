@@ -69,8 +69,8 @@ std::string Taken(const QLineEdit* edit) { return edit->text().toStdString(); }
 
 }  // namespace
 
-CSetPinDlg::CSetPinDlg(ICardCommands& card, IUserPrompts& prompts, QWidget* parent)
-    : QWidget(parent), actions_(card, prompts) {
+CSetPinDlg::CSetPinDlg(ICardJobs& jobs, IUserPrompts& prompts, QWidget* parent)
+    : QWidget(parent), jobs_(jobs), actions_(prompts) {
   setWindowTitle(QStringLiteral("UIM Settings"));
 
   auto* warning = new QLabel(Text(kPinWarningText), this);
@@ -150,7 +150,9 @@ CSetPinDlg::CSetPinDlg(ICardCommands& card, IUserPrompts& prompts, QWidget* pare
 
 void CSetPinDlg::SetState(PinPageState state) { actions_.SetState(state); }
 
-void CSetPinDlg::Apply() { actions_.Apply(); }
+void CSetPinDlg::Apply() {
+  if (actions_.HasPendingAction()) jobs_.RunCardJob(actions_.Apply());
+}
 
 void CSetPinDlg::Choose(PinAction action) {
   actions_.pin = Taken(pinEdit_);

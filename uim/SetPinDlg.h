@@ -8,9 +8,9 @@
 
 #include <functional>
 
-#include "CardCommands.h"
 #include "PinPageState.h"
 #include "PinRules.h"
+#include "Seams.h"
 #include "UserPrompts.h"
 
 class QLabel;
@@ -24,12 +24,12 @@ class CSetPinDlg : public QWidget {
   Q_OBJECT
 
  public:
-  CSetPinDlg(ICardCommands& card, IUserPrompts& prompts, QWidget* parent = nullptr);
+  CSetPinDlg(ICardJobs& jobs, IUserPrompts& prompts, QWidget* parent = nullptr);
 
   // Called by the start-up sequence with the card's lock state.
   void SetState(PinPageState state);
   bool HasPendingAction() const { return actions_.HasPendingAction(); }
-  // The settings sheet's "Apply": runs the pending action against the card.
+  // The settings sheet's "Apply": hands the pending action to the card's runner.
   void Apply();
 
   const PinActions& Actions() const { return actions_; }
@@ -43,6 +43,7 @@ class CSetPinDlg : public QWidget {
   void Choose(PinAction action);
   void ShowControls(const PinControls& controls);
 
+  ICardJobs& jobs_;
   PinActions actions_;
 
   QLabel* pinLabel_ = nullptr;

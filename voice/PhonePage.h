@@ -6,7 +6,7 @@
 #include <QLabel>
 
 #include "SkinPage.h"
-#include "UiSeams.h"
+#include "Seams.h"
 
 namespace orvik {
 
@@ -17,7 +17,10 @@ class CPhonePage : public CSkinPage, public ICallReceiver {
     picture_ = AddStatusPicture();
   }
   QLabel* StatusPicture() const { return picture_; }
-  void OnCallReport(const std::string& unitText) override { lastCallReport_ = unitText; }
+  CardJob OnCallReport(std::string unitText) override {
+    lastCallReport_ = std::move(unitText);
+    return FinishedJob(true);
+  }
   const std::string& LastCallReport() const { return lastCallReport_; }
 
  private:

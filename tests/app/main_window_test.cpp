@@ -51,7 +51,10 @@ class RecordingModal : public IModalRunner {
 
 class CallLog : public ICallReceiver {
  public:
-  void OnCallReport(const std::string& text) override { reports.push_back(text); }
+  CardJob OnCallReport(std::string text) override {
+    reports.push_back(std::move(text));
+    return FinishedJob(true);
+  }
   std::vector<std::string> reports;
 };
 
@@ -256,19 +259,29 @@ TEST_F(MainWindowTest, ReportsGoWhereTheyBelong) {
   ModemResponse unit;
   unit.text = "\r\nCNI:0811111\r\n\r\nMISSED_CALL : 0811111\r\n";
   w.OnModemData(unit);
+  ASSERT_TRUE(WaitFor([&] { return calls.reports.size() == 2; }));
   EXPECT_EQ(w.CurrentPage(), CMainDlg::kInternet);
   EXPECT_EQ(calls.reports.back(), unit.text);
 
-  // A command's reply triggers nothing.
-  unit.text = "AT+RSMS=0\r\r\nOK\r\n";
+  // The reply to a command is that command's data, whatever report texts it holds.
+  unit.text = "AT+RSMS=0\r\r\n+RSMS: 0,00811,0020040321205507,0200\x05CNI:1\r\n\r\nOK\r\n";
+  unit.isReply = true;
   w.OnModemData(unit);
+  QTest::qWait(50);
   EXPECT_EQ(calls.reports.size(), 2u);
+  EXPECT_EQ(w.CurrentPage(), CMainDlg::kInternet);
 
-  // A new message shows the Receive SMS page and stops the level reports for the reading.
+  // A new message shows the Receive SMS page; the level reports are off while it is read and on
+  // again afterwards.
   ASSERT_TRUE(card_->DeliverSms("0812345", "Hi", sim::Coding::Bits8));
   ASSERT_TRUE(WaitFor([&] { return w.CurrentPage() == CMainDlg::kReceiveSms; }));
+  ASSERT_TRUE(WaitFor([&] { return !w.Runner().Busy(); }));
   EXPECT_NE(w.ReceiveSmsPage()->LastNewMessage().find("\r\nSMSR"), std::string::npos);
-  EXPECT_FALSE(card_->LevelReportsOn());
+  const auto commands = card_->CommandsReceived();
+  ASSERT_GE(commands.size(), 2u);
+  EXPECT_EQ(commands[commands.size() - 2], "AT*SKT*LEVEL=0");
+  EXPECT_EQ(commands.back(), "AT*SKT*LEVEL=7");
+  EXPECT_TRUE(card_->LevelReportsOn());
 }
 
 TEST_F(MainWindowTest, RuimGoneEndsTheProgram) {
@@ -359,12 +372,19 @@ TEST_F(MainWindowTest, ExitStopsTheReportsAndGivesThePortUp) {
 TEST_F(MainWindowTest, ExitDuringTheStartupCancelsIt) {
   CMainDlg& w = Make();
   w.SetPauseFactor(1.0);
-  ASSERT_TRUE(WaitFor([&] { return w.StartupRunning(); }));
+  // Once the card has answered its first commands, in the middle of the sequence.
+  ASSERT_TRUE(WaitFor([&] { return w.InternetPage()->StatusText() == QStringLiteral("Checking UIM..."); }));
+  const std::size_t before = card_->CommandsReceived().size();
   w.Exit();
-  EXPECT_FALSE(w.StartupRunning());
-  QTest::qWait(700);
   EXPECT_EQ(quitCodes_, std::vector<int>{0});
-  EXPECT_NE(w.InternetPage()->StatusText(), QStringLiteral("j6"));
+  QTest::qWait(1500);
+  // The card heard the exit's own command and nothing more: the sequence never went on.
+  const auto commands = card_->CommandsReceived();
+  EXPECT_EQ(std::vector<std::string>(commands.begin() + static_cast<long>(before), commands.end()),
+            std::vector<std::string>{"AT*SKT*LEVEL=0"});
+  EXPECT_EQ(w.InternetPage()->StatusText(), QStringLiteral("Checking UIM..."));
+  EXPECT_FALSE(w.Link().IsPortOpen());
+  EXPECT_FALSE(w.NavBar()->Button(1005)->isEnabled());
 }
 
 // Every control a person can reach (and every picture that says something) has a name a screen

@@ -16,6 +16,7 @@
 
 #include "CardHarness.h"
 #include "FakePrompts.h"
+#include "CardCommands.h"
 #include "SetPinDlg.h"
 
 namespace orvik {
@@ -31,12 +32,22 @@ T* Control(QWidget& page, int id) {
   return nullptr;
 }
 
+// Runs the page's card work at once, blocking, on the link to the simulated card.
+class BlockingJobs : public ICardJobs {
+ public:
+  explicit BlockingJobs(ModemLink& link) : commands_(link) {}
+  void RunCardJob(CardJob job) override { RunBlocking(job, commands_); }
+
+ private:
+  LinkCommands commands_;
+};
+
 class PinPageTest : public sim::test::CardTest {
  protected:
   void SetUp() override {
     CardTest::SetUp();
-    commands_ = std::make_unique<LinkCommands>(*link_);
-    page_ = std::make_unique<CSetPinDlg>(*commands_, prompts_);
+    jobs_ = std::make_unique<BlockingJobs>(*link_);
+    page_ = std::make_unique<CSetPinDlg>(*jobs_, prompts_);
     page_->onPinVerified = [this] { ++pinVerified_; };
     page_->resize(560, 330);  // the settings sheet's page area
     page_->show();
@@ -52,7 +63,7 @@ class PinPageTest : public sim::test::CardTest {
   void Click(int id) { QTest::mouseClick(Control(*page_, id), Qt::LeftButton); }
 
   test::FakePrompts prompts_;
-  std::unique_ptr<LinkCommands> commands_;
+  std::unique_ptr<BlockingJobs> jobs_;
   std::unique_ptr<CSetPinDlg> page_;
   int pinVerified_ = 0;
 };

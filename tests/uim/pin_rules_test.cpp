@@ -8,6 +8,7 @@
 
 #include "CardHarness.h"
 #include "FakePrompts.h"
+#include "CardCommands.h"
 #include "PinRules.h"
 
 namespace orvik {
@@ -78,22 +79,19 @@ TEST(PinRules, ControlsForEachState) {
   EXPECT_EQ(AfterPukVerified(), ControlsFor(PinPageState::LockOn));
 }
 
-// Forwards to the link and writes every exchange and pause into a trace shared with the boxes,
-// so a test sees the order of commands, pauses and boxes as one list.
-class TracingCommands : public ICardCommands {
+// Carries out the action's waits on the link and writes every exchange and pause into a trace
+// shared with the boxes, so a test sees the order of commands, pauses and boxes as one list.
+class TracingCommands {
  public:
   TracingCommands(ModemLink& link, std::vector<std::string>& trace) : link_(link), trace_(trace) {}
-  std::string SendCommand(std::string_view command) override {
-    trace_.push_back("send " + std::string(command));
-    return link_.SendCommand(command);
-  }
-  std::string SendCommandLong(std::string_view command) override {
-    trace_.push_back("long " + std::string(command));
-    return link_.SendCommandLong(command);
-  }
-  void Pause(std::chrono::milliseconds duration) override {
-    trace_.push_back("pause " + std::to_string(duration.count()));
-    link_.Pause(duration);
+  void Perform(const Wait& wait) {
+    if (wait.IsPause()) {
+      trace_.push_back("pause " + std::to_string(wait.pause.count()));
+    } else {
+      const bool isLong = wait.exchange->form == CardExchange::Form::CommandLong;
+      trace_.push_back((isLong ? "long " : "send ") + wait.exchange->command);
+    }
+    PerformBlocking(link_, wait);
   }
 
  private:
@@ -119,7 +117,7 @@ class PinActionsTest : public sim::test::CardTest {
   void SetUp() override {
     CardTest::SetUp();
     commands_ = std::make_unique<TracingCommands>(*link_, trace_);
-    actions_ = std::make_unique<PinActions>(*commands_, prompts_);
+    actions_ = std::make_unique<PinActions>(prompts_);
     actions_->onControlsChanged = [this](const PinControls& c) { shownControls_.push_back(c); };
     actions_->onPinVerified = [this] { ++pinVerified_; };
     actions_->onPukVerified = [this] { ++pukVerified_; };
@@ -130,7 +128,8 @@ class PinActionsTest : public sim::test::CardTest {
     trace_.clear();
     prompts_.Clear();
     commandsBefore_ = card_->CommandsReceived().size();
-    actions_->Apply();
+    auto job = actions_->Apply();
+    RunToEnd(job, [this](const Wait& wait) { commands_->Perform(wait); });
     return trace_;
   }
 

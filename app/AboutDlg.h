@@ -5,7 +5,7 @@
 #include <QDialog>
 
 #include "HyperlinkLabel.h"
-#include "UiSeams.h"
+#include "PageSeams.h"
 
 namespace orvik {
 

@@ -1,7 +1,8 @@
 // The start-up sequence that brings the card from "unknown" to "ready": find it, open its port,
 // make it echo, read the R-UIM's lock state, apply the network settings, read the card's messages
 // and phonebook. Each step is announced with a status text and, for most, a pause that lets the
-// person read it; the pauses are yields of the sequence, so the window stays alive meanwhile.
+// person read it. Pauses, exchanges and the retries between them are waits of the sequence, so
+// the window stays alive throughout.
 //
 // The rules live here; the main window is the host that performs them.
 #pragma once
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "ModemLink.h"
 #include "PinPageState.h"
 #include "Steps.h"
 
@@ -55,7 +57,8 @@ inline constexpr std::string_view kPukRequestText = "PUN locked,Input PUN";
 
 enum class CardKind { None, Pcmcia, Usb };
 
-// What the sequence needs from the program.
+// What the sequence needs from the program. Its exchanges with the card are awaited (Steps.h):
+// whoever runs the sequence performs them, opening the port again first when it was given up.
 class IStartupHost {
  public:
   virtual ~IStartupHost() = default;
@@ -65,11 +68,11 @@ class IStartupHost {
   virtual bool FindUsbPort() = 0;
   virtual bool CheckPcmciaName() = 0;
   virtual bool CheckUsbName() = 0;
-  // 0 when the port is open, -1 when it cannot be opened.
-  virtual int OpenPort() = 0;
-  // Gives the port up; the next command opens it again.
+  // How often, and how far apart, the port is tried; and one try, which does not wait.
+  virtual OpenPolicy PortOpenPolicy() = 0;
+  virtual bool TryOpenPort() = 0;
+  // Gives the port up; the next exchange opens it again.
   virtual void ClosePort() = 0;
-  virtual std::string SendCommand(std::string_view command) = 0;
 
   virtual void ShowStatus(std::string_view text) = 0;
   virtual void SetPinPageState(PinPageState state) = 0;
@@ -78,8 +81,8 @@ class IStartupHost {
   // Starts the one-second check that the card is still there.
   virtual void StartPresencePoll() = 0;
   // The card's stored messages and its phonebook.
-  virtual void ReadCardMessages() = 0;
-  virtual void ReadUimPhoneBook() = 0;
+  virtual CardJob ReadCardMessages() = 0;
+  virtual CardJob ReadUimPhoneBook() = 0;
 };
 
 struct StartupOutcome {
@@ -101,9 +104,11 @@ inline constexpr int kLevelOffTries = 5;
 
 // The whole sequence.
 Steps<StartupOutcome> RunStartup(IStartupHost& host);
+// Opens the port: the policy's attempts, its pause between two. True when it is open.
+Steps<bool> OpenPortSteps(IStartupHost& host);
 // Reads the lock state: up to five "AT+RLOCK?", giving the port up after each reply without
 // "+RLOCK:".
-UimReading ReadUimState(IStartupHost& host);
+Steps<UimReading> ReadUimState(IStartupHost& host);
 // "AT+SMSP=2DD" and "AT+FSET=1204" up to five times each until "OK" (50 ms apart), then
 // "AT+PRLS=1" once.
 Steps<bool> SetupNetwork(IStartupHost& host);

@@ -1,6 +1,7 @@
 // The program's one window: the navigation bar over the page area, the seven pages, the tray
-// icon, the port to the card and the start-up sequence, the dispatch of the card's reports, the
-// watch over the card's presence, and the orderly exit.
+// icon, the port to the card and the runner of all card work (the start-up sequence, the pages'
+// work, the handling of the card's reports), the watch over the card's presence, and the orderly
+// exit.
 #pragma once
 
 #include <array>
@@ -11,12 +12,15 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "CardCommands.h"
 #include "CardFinder.h"
+#include "CardRunner.h"
 #include "ModemLink.h"
+#include "PageSeams.h"
+#include "ReportDispatcher.h"
+#include "Seams.h"
 #include "Settings.h"
 #include "Startup.h"
-#include "UiSeams.h"
+#include "UserPrompts.h"
 
 namespace orvik {
 
@@ -34,7 +38,7 @@ class CTrayIcon;
 
 inline constexpr const char* kAppTitle = "ORVIK CDMA2000 1x";
 
-class CMainDlg : public QWidget, public IStartupHost {
+class CMainDlg : public QWidget, public IStartupHost, public ICardJobs {
  public:
   enum Page { kInternet = 1, kPhone, kSendSms, kReceiveSms, kPhonebook, kSettings, kHistory };
 
@@ -60,19 +64,25 @@ class CMainDlg : public QWidget, public IStartupHost {
   void ShowAbout();
   void MinimizeToTray();
   void ShowFromTray();
+  // Ends the program in order: from its first moment nothing more reaches the card but the final
+  // "AT*SKT*LEVEL=0", the call history is saved, the port is given up and the event loop ends.
   void Exit();
   bool IsExiting() const { return exiting_; }
 
   // Receivers filled in by the pages that deal with calls, messages and the card's stores.
   void SetCallReceiver(ICallReceiver* receiver) { callReceiver_ = receiver; }
   void SetMessageReceiver(IMessageReceiver* receiver) { messageReceiver_ = receiver; }
-  void SetCardStoreReader(ICardStoreReader* reader) { storeReader_ = reader; }
+  void SetCardMessageReader(ICardMessageReader* reader) { messageReader_ = reader; }
+  void SetCardPhonebookReader(ICardPhonebookReader* reader) { phonebookReader_ = reader; }
   void SetCallHistory(ICallHistory* history) { callHistory_ = history; }
 
-  // Tests shorten the sequence's pauses (factor 0: none) and the link's open policy.
-  void SetPauseFactor(double factor) { pauseFactor_ = factor; }
+  // Tests shorten the sequences' pauses (factor 0: none) and the link's open policy.
+  void SetPauseFactor(double factor) { runner_.SetPauseFactor(factor); }
   ModemLink& Link() { return link_; }
-  ICardCommands& Commands() { return commands_; }
+  CardRunner& Runner() { return runner_; }
+
+  // ICardJobs: card work of the pages, run after whatever talks to the card now.
+  void RunCardJob(CardJob job) override;
 
   // A unit from the card, on the UI thread.
   void OnModemData(const ModemResponse& unit);
@@ -80,7 +90,10 @@ class CMainDlg : public QWidget, public IStartupHost {
   int SignalLevel() const { return level_; }
   int SignalImage() const { return signalImage_; }
   bool PinEnabled() const { return pinEnabled_; }
-  bool StartupRunning() const { return steps_.Valid() && !steps_.Done(); }
+  bool StartupRunning() const { return startupRunning_; }
+  // The card was pulled out (or a start-up after its return failed) and is being waited for.
+  bool CardRemoved() const { return removed_; }
+  std::size_t PendingReports() const { return reports_.Size(); }
   bool PresencePollActive() const { return presenceTimer_.isActive(); }
   bool ReturnPollActive() const { return returnTimer_.isActive(); }
 
@@ -100,15 +113,15 @@ class CMainDlg : public QWidget, public IStartupHost {
   bool FindUsbPort() override;
   bool CheckPcmciaName() override;
   bool CheckUsbName() override;
-  int OpenPort() override;
+  OpenPolicy PortOpenPolicy() override { return link_.Policy(); }
+  bool TryOpenPort() override;
   void ClosePort() override;
-  std::string SendCommand(std::string_view command) override;
   void ShowStatus(std::string_view text) override;
   void SetPinPageState(PinPageState state) override;
   void EnablePages() override;
   void StartPresencePoll() override;
-  void ReadCardMessages() override;
-  void ReadUimPhoneBook() override;
+  CardJob ReadCardMessages() override;
+  CardJob ReadUimPhoneBook() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -117,15 +130,21 @@ class CMainDlg : public QWidget, public IStartupHost {
 
  private:
   void RunSequence(Steps<StartupOutcome> steps);
-  void ContinueSequence();
   void FinishSequence(const StartupOutcome& outcome);
   void OnCardRemoved();
+  void WaitForCard(std::string_view status, bool untilGone);
+  void OnReturnPoll();
+  void Pump();
+  void Route(const ReportAction& action);
+  void BeginExit();
+  void FinishExit();
   void SetSignalImage(int image);
   void SetPagesEnabled(bool enabled);
 
   Services services_;
   ModemLink link_;
-  LinkCommands commands_{link_};
+  CardRunner runner_{link_};
+  ReportQueue reports_;
 
   CNavBar* navBar_ = nullptr;
   CInternetPage* internet_ = nullptr;
@@ -140,19 +159,23 @@ class CMainDlg : public QWidget, public IStartupHost {
 
   ICallReceiver* callReceiver_ = nullptr;
   IMessageReceiver* messageReceiver_ = nullptr;
-  ICardStoreReader* storeReader_ = nullptr;
+  ICardMessageReader* messageReader_ = nullptr;
+  ICardPhonebookReader* phonebookReader_ = nullptr;
   ICallHistory* callHistory_ = nullptr;
 
   int current_ = 0;
   bool shownOnce_ = false;
-  bool exiting_ = false;
+  bool exiting_ = false;       // the exit has begun: nothing new is sent to the card
+  bool exitFinished_ = false;  // the exit has been carried out
+  bool pumping_ = false;       // reports are being handed on
+  bool startupRunning_ = false;
+  bool cardCameBack_ = false;  // the running start-up follows the card's return
+  bool removed_ = false;
+  bool waitForAbsence_ = false;  // a start-up after the return failed: wait until it is gone again
   bool pinEnabled_ = false;
   int level_ = 99;
   int signalImage_ = 112;
-  double pauseFactor_ = 1.0;
 
-  Steps<StartupOutcome> steps_;
-  QTimer stepTimer_;
   QTimer startupTimer_;   // 1: the first start-up, 99 ms after the window is made
   QTimer returnTimer_;    // 2: looks for the card every second after it was pulled out
   QTimer presenceTimer_;  // 3: checks every 999 ms that the card is still there

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CardCommands.h"
 #include "ModemLink.h"
 #include "SimulatedCard.h"
 #include "Startup.h"
@@ -20,7 +21,7 @@ using sim::LockSetting;
 using sim::SimulatedCard;
 
 // Performs the sequence's requests on a real link to the simulated card and writes down what the
-// program would show and do.
+// program would show and do. The sequence's exchanges go through Perform().
 class CardHost : public IStartupHost {
  public:
   explicit CardHost(SimulatedCard& card) : card_(card) {
@@ -37,25 +38,44 @@ class CardHost : public IStartupHost {
   }
   bool CheckPcmciaName() override { return nameMatches; }
   bool CheckUsbName() override { return nameMatches; }
-  int OpenPort() override { return link_.OpenPort(); }
+  OpenPolicy PortOpenPolicy() override { return link_.Policy(); }
+  bool TryOpenPort() override { return link_.TryOpenPort(); }
   void ClosePort() override {
     ++closes;
     link_.ClosePort();
-  }
-  std::string SendCommand(std::string_view command) override {
-    if (command == "ATE1" && echoMutes > 0) {
-      --echoMutes;
-      card_.MuteNextCommand();
-    }
-    if (beforeCommand) beforeCommand(command);
-    return link_.SendCommand(command);
   }
   void ShowStatus(std::string_view text) override { statuses.emplace_back(text); }
   void SetPinPageState(PinPageState state) override { pinStates.push_back(state); }
   void EnablePages() override { events.push_back("enable-pages"); }
   void StartPresencePoll() override { events.push_back("presence-poll"); }
-  void ReadCardMessages() override { events.push_back("read-messages"); }
-  void ReadUimPhoneBook() override { events.push_back("read-phonebook"); }
+  CardJob ReadCardMessages() override {
+    events.push_back("read-messages");
+    return FinishedJob(true);
+  }
+  CardJob ReadUimPhoneBook() override {
+    events.push_back("read-phonebook");
+    return FinishedJob(true);
+  }
+
+  // Carries out one wait of the sequence: a pause is written down, an exchange goes to the card.
+  void Perform(const Wait& wait) {
+    if (wait.IsPause()) {
+      pauses.push_back(wait.pause);
+      return;
+    }
+    const std::string& command = wait.exchange->command;
+    if (command == "ATE1" && echoMutes > 0) {
+      --echoMutes;
+      card_.MuteNextCommand();
+    }
+    if (beforeCommand) beforeCommand(command);
+    PerformBlocking(commands_, wait, /*sleep=*/false);
+  }
+
+  template <class T>
+  std::optional<T> RunToEnd(Steps<T>& steps) {
+    return orvik::RunToEnd(steps, [this](const Wait& wait) { Perform(wait); });
+  }
 
   ModemLink& Link() { return link_; }
 
@@ -70,6 +90,7 @@ class CardHost : public IStartupHost {
   std::vector<std::string> events;
   std::vector<std::string> statuses;
   std::vector<PinPageState> pinStates;
+  std::vector<std::chrono::milliseconds> pauses;
 
  private:
   bool Take(bool present) {
@@ -80,6 +101,7 @@ class CardHost : public IStartupHost {
 
   SimulatedCard& card_;
   ModemLink link_;
+  LinkCommands commands_{link_};
 };
 
 sim::CardOptions Options() {
@@ -102,11 +124,9 @@ class StartupTest : public ::testing::Test {
     card_.reset();
   }
 
-  StartupOutcome Run(std::vector<std::chrono::milliseconds>* pauses = nullptr) {
+  StartupOutcome Run() {
     auto steps = RunStartup(*host_);
-    const auto outcome = RunToEnd(steps, [&](std::chrono::milliseconds p) {
-      if (pauses) pauses->push_back(p);
-    });
+    const auto outcome = host_->RunToEnd(steps);
     EXPECT_TRUE(outcome.has_value());
     return outcome.value_or(StartupOutcome{});
   }
@@ -116,8 +136,7 @@ class StartupTest : public ::testing::Test {
 };
 
 TEST_F(StartupTest, ReadyCardRunsEveryStepInOrder) {
-  std::vector<std::chrono::milliseconds> pauses;
-  const StartupOutcome outcome = Run(&pauses);
+  const StartupOutcome outcome = Run();
 
   EXPECT_EQ(outcome.kind, StartupOutcome::Kind::Ready);
   EXPECT_EQ(outcome.card, CardKind::Usb);
@@ -138,7 +157,7 @@ TEST_F(StartupTest, ReadyCardRunsEveryStepInOrder) {
   EXPECT_TRUE(card_->EchoOn());
   EXPECT_TRUE(card_->LevelReportsOn());
   // Five announced steps, "Checking UIM...", the messages, the pause after "AT+PRLS=1", the phonebook.
-  EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{500ms, 500ms, 500ms, 500ms, 500ms, 500ms,
+  EXPECT_EQ(host_->pauses, (std::vector<std::chrono::milliseconds>{500ms, 500ms, 500ms, 500ms, 500ms, 500ms,
                                                             500ms, 50ms, 500ms}));
 }
 
@@ -258,7 +277,7 @@ TEST_F(StartupTest, ResumeAfterPinFinishesTheSequence) {
   host_->pinStates.clear();
 
   auto steps = ResumeAfterPin(*host_);
-  const auto outcome = RunToEnd(steps);
+  const auto outcome = host_->RunToEnd(steps);
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->kind, StartupOutcome::Kind::Ready);
   EXPECT_EQ(host_->pinStates, std::vector<PinPageState>{PinPageState::LockOn});
@@ -275,7 +294,7 @@ TEST_F(StartupTest, ResumeAfterPukFinishesTheSequence) {
   host_->events.clear();
 
   auto steps = ResumeAfterPuk(*host_);
-  ASSERT_EQ(RunToEnd(steps)->kind, StartupOutcome::Kind::Ready);
+  ASSERT_EQ(host_->RunToEnd(steps)->kind, StartupOutcome::Kind::Ready);
   EXPECT_EQ(host_->events, (std::vector<std::string>{"enable-pages", "read-messages", "read-phonebook",
                                                      "presence-poll"}));
   EXPECT_EQ(card_->CommandsReceived().back(), "AT*SKT*LEVEL=7");
@@ -290,7 +309,9 @@ TEST(StepsTest, DestroyingAWaitingSequenceCancelsIt) {
   };
   {
     auto steps = make();
-    EXPECT_EQ(steps.Next(), 10ms);
+    const auto wait = steps.Next();
+    ASSERT_TRUE(wait && wait->IsPause());
+    EXPECT_EQ(wait->pause, 10ms);
   }
   EXPECT_FALSE(finished);
 }

@@ -12,7 +12,6 @@
 #include "PhoneBookPage.h"
 #include "PhonePage.h"
 #include "ReceiveSmsPage.h"
-#include "Reports.h"
 #include "SendSmsPage.h"
 #include "SetPinDlg.h"
 #include "Sheets.h"
@@ -60,6 +59,17 @@ CMainDlg::CMainDlg(Services services, QWidget* parent)
         std::shared_ptr<const ModemResponse> shared(std::move(unit));
         QMetaObject::invokeMethod(this, [this, shared] { OnModemData(*shared); }, Qt::QueuedConnection);
       }) {
+  // On the reader thread: the tty hung up. The UI thread then treats the card as pulled out, even
+  // if a tty of the same name is already back.
+  link_.SetLostNotifier([this] {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (!exiting_ && !removed_ && link_.IsPortLost()) OnCardRemoved();
+        },
+        Qt::QueuedConnection);
+  });
+  runner_.onIdle = [this] { Pump(); };
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QString::fromLatin1(kAppTitle));
   setWindowIcon(AppIcon());
@@ -91,7 +101,7 @@ CMainDlg::CMainDlg(Services services, QWidget* parent)
     w->move(0, kNavBarHeight);
   }
 
-  pinPage_ = new CSetPinDlg(commands_, *services_.prompts);
+  pinPage_ = new CSetPinDlg(*this, *services_.prompts);
   settingsSheet_->AddPage(pinPage_, [this] { pinPage_->Apply(); });
   pinPage_->onPinVerified = [this] {
     ShowPage(kInternet);
@@ -116,21 +126,14 @@ CMainDlg::CMainDlg(Services services, QWidget* parent)
   SetSignalImage(112);
   SetPagesEnabled(false);
 
-  stepTimer_.setSingleShot(true);
-  QObject::connect(&stepTimer_, &QTimer::timeout, this, [this] { ContinueSequence(); });
   SetSingleShot(startupTimer_, 99);
   QObject::connect(&startupTimer_, &QTimer::timeout, this, [this] { RunSequence(RunStartup(*this)); });
   returnTimer_.setInterval(1000);
-  QObject::connect(&returnTimer_, &QTimer::timeout, this, [this] {
-    if (services_.finder->FindPcmciaPort() || services_.finder->FindUsbPort()) {
-      returnTimer_.stop();
-      RunSequence(RunStartup(*this));
-    }
-  });
+  QObject::connect(&returnTimer_, &QTimer::timeout, this, [this] { OnReturnPoll(); });
   presenceTimer_.setInterval(999);
   QObject::connect(&presenceTimer_, &QTimer::timeout, this, [this] {
-    if (!services_.finder->FindPcmciaPort() && !services_.finder->FindUsbPort()) {
-      presenceTimer_.stop();
+    // A tty that hung up is a card pulled out, even when a tty of that name is back already.
+    if (link_.IsPortLost() || (!services_.finder->FindPcmciaPort() && !services_.finder->FindUsbPort())) {
       OnCardRemoved();
     }
   });
@@ -142,7 +145,8 @@ CMainDlg::CMainDlg(Services services, QWidget* parent)
 
 CMainDlg::~CMainDlg() {
   // Stop the reader thread before anything it could post to goes away.
-  steps_.Reset();
+  runner_.CancelAll();
+  link_.SetLostNotifier({});
   link_.ClosePort();
 }
 
@@ -210,17 +214,32 @@ void CMainDlg::ShowFromTray() {
 }
 
 void CMainDlg::Exit() {
+  BeginExit();
+  FinishExit();
+}
+
+// From here on the program is ending: no more card work starts, and none that was waiting runs.
+// A box that is shown before the exit is carried out (a failed start-up, a missing R-UIM) comes
+// after this, so that a quit while it is open finds the program ending already.
+void CMainDlg::BeginExit() {
   if (exiting_) return;
   exiting_ = true;
-  steps_.Reset();
-  for (QTimer* timer : {&stepTimer_, &startupTimer_, &returnTimer_, &presenceTimer_, &pinTimer_, &pukTimer_}) {
-    timer->stop();
-  }
-  // Stop the card's level reports; a card that is gone is not sought again for that.
-  if (link_.IsPortOpen()) link_.SendCommand(kLevelReportsOff);
-  if (callHistory_) callHistory_->SaveCallHistory();
-  link_.ClosePort();
+  runner_.CancelAll();
+  reports_.Clear();
+  for (QTimer* timer : {&startupTimer_, &returnTimer_, &presenceTimer_, &pinTimer_, &pukTimer_}) timer->stop();
+}
+
+void CMainDlg::FinishExit() {
+  if (exitFinished_) return;
+  exitFinished_ = true;
+  // Out of sight before the last word to the card, which may take its whole wait.
+  hide();
   tray_->Hide();
+  // Stop the card's level reports; a card that is gone is not sought again for that.
+  if (link_.IsPortOpen() && !link_.IsPortLost()) link_.SendCommand(kLevelReportsOff);
+  if (callHistory_) callHistory_->SaveCallHistory();
+  // Nothing is sent to the card after this, whatever a box that is still open leads to.
+  link_.Shutdown();
   if (services_.quit) services_.quit(0);
 }
 
@@ -251,23 +270,19 @@ void CMainDlg::changeEvent(QEvent* event) {
 
 // --- The start-up sequence ----------------------------------------------------------------------
 
-void CMainDlg::RunSequence(Steps<StartupOutcome> steps) {
+void CMainDlg::RunCardJob(CardJob job) {
   if (exiting_) return;
-  stepTimer_.stop();
-  steps_ = std::move(steps);
-  ContinueSequence();
+  runner_.Run(std::move(job));
 }
 
-void CMainDlg::ContinueSequence() {
-  const auto wait = steps_.Next();
-  if (wait) {
-    stepTimer_.start(static_cast<int>(static_cast<double>(wait->count()) * pauseFactor_));
-    return;
-  }
-  if (!steps_.Result()) return;
-  const StartupOutcome outcome = *steps_.Result();
-  steps_.Reset();
-  FinishSequence(outcome);
+void CMainDlg::RunSequence(Steps<StartupOutcome> steps) {
+  if (exiting_) return;
+  startupRunning_ = true;
+  runner_.Run(std::move(steps), std::function<void(const std::optional<StartupOutcome>&)>(
+                                    [this](const std::optional<StartupOutcome>& outcome) {
+                                      startupRunning_ = false;
+                                      if (outcome) FinishSequence(*outcome);
+                                    }));
 }
 
 void CMainDlg::FinishSequence(const StartupOutcome& outcome) {
@@ -276,18 +291,24 @@ void CMainDlg::FinishSequence(const StartupOutcome& outcome) {
       pinEnabled_ = outcome.pinEnabled;
       break;
     case StartupOutcome::Kind::PinRequired:
-      services_.prompts->Show(kPinRequestText, "Information", PromptIcon::Stop);
-      ShowPage(kSettings);
-      settingsSheet_->ShowSettingsPage(pinPage_);
-      break;
     case StartupOutcome::Kind::PukRequired:
-      services_.prompts->Show(kPukRequestText, "Information", PromptIcon::Stop);
+      services_.prompts->Show(outcome.kind == StartupOutcome::Kind::PinRequired ? kPinRequestText : kPukRequestText,
+                              "Information", PromptIcon::Stop);
+      // The card may have gone, or the program may be ending, while the box was open.
+      if (exiting_ || removed_) break;
       ShowPage(kSettings);
       settingsSheet_->ShowSettingsPage(pinPage_);
       break;
     case StartupOutcome::Kind::Failed:
+      if (cardCameBack_) {
+        // The card came back and failed to start (often because it left again): wait for it,
+        // rather than end the program that has been running.
+        WaitForCard(outcome.failText, /*untilGone=*/true);
+        break;
+      }
+      BeginExit();
       services_.prompts->Show(outcome.failText, "Error", PromptIcon::Stop);
-      Exit();
+      FinishExit();
       break;
   }
 }
@@ -297,15 +318,14 @@ bool CMainDlg::FindUsbPort() { return services_.finder->FindUsbPort(); }
 bool CMainDlg::CheckPcmciaName() { return services_.finder->CheckPcmciaName(); }
 bool CMainDlg::CheckUsbName() { return services_.finder->CheckUsbName(); }
 
-int CMainDlg::OpenPort() {
-  link_.ClosePort();
+bool CMainDlg::TryOpenPort() {
+  if (exiting_) return false;
+  if (link_.PortPath() != services_.finder->PortPath() || link_.IsPortLost()) link_.ClosePort();
   link_.SetPortPath(services_.finder->PortPath());
-  return link_.OpenPort();
+  return link_.TryOpenPort();
 }
 
 void CMainDlg::ClosePort() { link_.ClosePort(); }
-
-std::string CMainDlg::SendCommand(std::string_view command) { return link_.SendCommand(command); }
 
 void CMainDlg::ShowStatus(std::string_view text) { internet_->SetStatusText(ToQString(text)); }
 
@@ -320,57 +340,94 @@ void CMainDlg::SetPagesEnabled(bool enabled) {
 
 void CMainDlg::StartPresencePoll() { presenceTimer_.start(); }
 
-void CMainDlg::ReadCardMessages() {
-  if (storeReader_) storeReader_->ReadCardMessages();
+CardJob CMainDlg::ReadCardMessages() {
+  return messageReader_ ? messageReader_->ReadCardMessages() : FinishedJob(true);
 }
 
-void CMainDlg::ReadUimPhoneBook() {
-  if (storeReader_) storeReader_->ReadUimPhoneBook();
+CardJob CMainDlg::ReadUimPhoneBook() {
+  return phonebookReader_ ? phonebookReader_->ReadUimPhoneBook() : FinishedJob(true);
 }
 
 // --- The card's presence ------------------------------------------------------------------------
 
 void CMainDlg::OnCardRemoved() {
+  if (exiting_) return;
+  WaitForCard("Modem's been pulled out.", /*untilGone=*/false);
+}
+
+// Gives the card up and looks for it every second. Whatever it reported or was asked is dropped:
+// it came from a card that is gone.
+void CMainDlg::WaitForCard(std::string_view status, bool untilGone) {
+  removed_ = true;
+  waitForAbsence_ = untilGone;
+  startupRunning_ = false;
+  runner_.CancelAll();
+  reports_.Clear();
+  presenceTimer_.stop();
   ShowPage(kInternet);
-  internet_->SetStatusText(QStringLiteral("Modem's been pulled out."));
+  internet_->SetStatusText(ToQString(status));
   SetSignalImage(kNoSignalImage);
   link_.ClosePort();
   returnTimer_.start();
 }
 
+void CMainDlg::OnReturnPoll() {
+  const bool found = services_.finder->FindPcmciaPort() || services_.finder->FindUsbPort();
+  if (waitForAbsence_) {
+    // The start-up after its return failed: try again only once it has been taken out.
+    if (!found) {
+      waitForAbsence_ = false;
+      internet_->SetStatusText(QStringLiteral("Modem's been pulled out."));
+    }
+    return;
+  }
+  if (!found) return;
+  returnTimer_.stop();
+  removed_ = false;
+  cardCameBack_ = true;
+  RunSequence(RunStartup(*this));
+}
+
 // --- The card's reports -------------------------------------------------------------------------
 
 void CMainDlg::OnModemData(const ModemResponse& unit) {
-  if (exiting_) return;
-  const std::string& text = unit.text;
-  switch (ClassifyReport(text)) {
-    case ReportKind::CallBegin:
-    case ReportKind::CallEnd:
-    case ReportKind::MissedCall:
-      if (callReceiver_) callReceiver_->OnCallReport(text);
+  if (exiting_ || removed_) return;
+  reports_.Push(unit);
+  Pump();
+}
+
+// Hands the waiting reports on, in their order, while nothing else talks to the card. A report
+// whose handling talks to the card holds the rest back until it is done.
+void CMainDlg::Pump() {
+  if (pumping_) return;
+  pumping_ = true;
+  while (!exiting_ && !removed_ && !runner_.Busy()) {
+    const std::optional<ReportAction> action = reports_.Next();
+    if (!action) break;
+    Route(*action);
+  }
+  pumping_ = false;
+}
+
+void CMainDlg::Route(const ReportAction& action) {
+  if (action.showPage != 0) ShowPage(action.showPage);
+  switch (action.kind) {
+    case ReportAction::Kind::Call:
+      runner_.Run(HandleCallReport(callReceiver_, action.text));
       break;
-    case ReportKind::CallerId:
-      ShowPage(kPhone);
-      if (callReceiver_) callReceiver_->OnCallReport(text);
+    case ReportAction::Kind::NewMessage:
+      runner_.Run(HandleNewMessage(messageReceiver_, action.text));
       break;
-    case ReportKind::NewMessage:
-      ShowPage(kReceiveSms);
-      link_.SendCommand(kLevelReportsOff);
-      if (messageReceiver_) messageReceiver_->ReadNewMessage(text);
+    case ReportAction::Kind::UimGone:
+      BeginExit();
+      services_.prompts->Show(kUimGoneText, kAppTitle, PromptIcon::None);
+      FinishExit();
       break;
-    case ReportKind::UimGone:
-      steps_.Reset();
-      stepTimer_.stop();
-      services_.prompts->Show("UIM is not present!", kAppTitle, PromptIcon::None);
-      Exit();
+    case ReportAction::Kind::Level:
+      level_ = action.level;
+      SetSignalImage(action.image);
       break;
-    case ReportKind::Level:
-      if (const auto level = ParseLevelReport(text)) {
-        level_ = *level;
-        SetSignalImage(SignalImageForLevel(level_));
-      }
-      break;
-    case ReportKind::None:
+    case ReportAction::Kind::None:
       break;
   }
 }

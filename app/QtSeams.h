@@ -4,7 +4,9 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "UiSeams.h"
+#include "PageSeams.h"
+#include "Seams.h"
+#include "UserPrompts.h"
 
 namespace orvik {
 

@@ -13,13 +13,6 @@ bool Holds(std::string_view text, std::string_view part) { return text.find(part
 constexpr std::string_view kLevelOffCommand = "AT*SKT*LEVEL=0";
 constexpr std::string_view kLevelOnCommand = "AT*SKT*LEVEL=7";
 
-// Runs `inner` to its end inside the calling sequence, passing its pauses on.
-#define ORVIK_RUN_STEPS(inner)                           \
-  do {                                                   \
-    auto steps_ = (inner);                               \
-    while (auto wait_ = steps_.Next()) co_yield *wait_; \
-  } while (false)
-
 }  // namespace
 
 UimReading ParseUimState(std::string_view reply) {
@@ -40,24 +33,33 @@ UimReading ParseUimState(std::string_view reply) {
   return {};
 }
 
-UimReading ReadUimState(IStartupHost& host) {
+Steps<bool> OpenPortSteps(IStartupHost& host) {
+  const OpenPolicy policy = host.PortOpenPolicy();
+  for (int attempt = 0; attempt < policy.attempts; ++attempt) {
+    if (host.TryOpenPort()) co_return true;
+    if (attempt + 1 < policy.attempts) co_yield policy.pause;
+  }
+  co_return false;
+}
+
+Steps<UimReading> ReadUimState(IStartupHost& host) {
   std::string reply;
   for (int i = 0; i < kLockTries; ++i) {
-    reply = host.SendCommand("AT+RLOCK?");
+    reply = (co_await card::Send("AT+RLOCK?")).text;
     if (Holds(reply, "+RLOCK:")) break;
     host.ClosePort();
   }
-  return ParseUimState(reply);
+  co_return ParseUimState(reply);
 }
 
-Steps<bool> SetupNetwork(IStartupHost& host) {
+Steps<bool> SetupNetwork(IStartupHost&) {
   for (const std::string_view command : {std::string_view("AT+SMSP=2DD"), std::string_view("AT+FSET=1204")}) {
     for (int i = 0; i < kSettingTries; ++i) {
-      if (Holds(host.SendCommand(command), "OK")) break;
+      if ((co_await card::Send(command)).Holds("OK")) break;
       co_yield 50ms;
     }
   }
-  host.SendCommand("AT+PRLS=1");
+  co_await card::Send("AT+PRLS=1");
   co_yield 50ms;
   co_return true;
 }
@@ -82,7 +84,7 @@ Steps<bool> ShowProgress(IStartupHost& host, StartupStep step) {
     case StartupStep::ModemReady:
       host.ShowStatus("Modem's ready!");
       for (int i = 0; i < kLevelOffTries; ++i) {
-        if (Holds(host.SendCommand(kLevelOffCommand), "*SKT*LEVEL:0")) break;
+        if ((co_await card::Send(kLevelOffCommand)).Holds("*SKT*LEVEL:0")) break;
         co_yield 100ms;
       }
       co_return true;
@@ -92,15 +94,15 @@ Steps<bool> ShowProgress(IStartupHost& host, StartupStep step) {
     case StartupStep::UimReady:
       host.ShowStatus("UIM is ready!");
       host.ShowStatus("Reading SMS...");
-      host.ReadCardMessages();
+      co_await host.ReadCardMessages();
       break;
     case StartupStep::ReadingPhonebook:
       host.ShowStatus("Reading phonebook...");
-      host.ReadUimPhoneBook();
+      co_await host.ReadUimPhoneBook();
       break;
     case StartupStep::Done:
       host.ShowStatus(kIdleText);
-      host.SendCommand(kLevelOnCommand);
+      co_await card::Send(kLevelOnCommand);
       co_return true;
   }
   co_yield kProgressPause;
@@ -108,7 +110,7 @@ Steps<bool> ShowProgress(IStartupHost& host, StartupStep step) {
 }
 
 Steps<StartupOutcome> RunStartup(IStartupHost& host) {
-  ORVIK_RUN_STEPS(ShowProgress(host, StartupStep::Searching));
+  co_await ShowProgress(host, StartupStep::Searching);
   CardKind card = CardKind::None;
   if (host.FindPcmciaPort()) {
     card = CardKind::Pcmcia;
@@ -118,23 +120,23 @@ Steps<StartupOutcome> RunStartup(IStartupHost& host) {
     co_return StartupOutcome::Fail(kNoDeviceText);
   }
 
-  ORVIK_RUN_STEPS(ShowProgress(host, StartupStep::Found));
-  ORVIK_RUN_STEPS(ShowProgress(host, StartupStep::Opening));
-  if (host.OpenPort() == -1) co_return StartupOutcome::Fail(kPortFailedText);
+  co_await ShowProgress(host, StartupStep::Found);
+  co_await ShowProgress(host, StartupStep::Opening);
+  if (!co_await OpenPortSteps(host)) co_return StartupOutcome::Fail(kPortFailedText);
 
-  ORVIK_RUN_STEPS(ShowProgress(host, StartupStep::Opened));
-  ORVIK_RUN_STEPS(ShowProgress(host, StartupStep::Acknowledging));
+  co_await ShowProgress(host, StartupStep::Opened);
+  co_await ShowProgress(host, StartupStep::Acknowledging);
   bool echoed = false;
   for (int i = 0; i < kEchoTries && !echoed; ++i) {
-    echoed = Holds(host.SendCommand("ATE1"), "OK");
+    echoed = (co_await card::Send("ATE1")).Holds("OK");
     if (!echoed) host.ClosePort();
   }
   const bool named = echoed && (card == CardKind::Pcmcia ? host.CheckPcmciaName() : host.CheckUsbName());
   if (!named) co_return StartupOutcome::Fail(kNoAckText);
 
-  ORVIK_RUN_STEPS(ShowProgress(host, StartupStep::ModemReady));
-  ORVIK_RUN_STEPS(ShowProgress(host, StartupStep::CheckingUim));
-  const UimReading uim = ReadUimState(host);
+  co_await ShowProgress(host, StartupStep::ModemReady);
+  co_await ShowProgress(host, StartupStep::CheckingUim);
+  const UimReading uim = co_await ReadUimState(host);
 
   StartupOutcome outcome;
   outcome.card = card;
@@ -142,11 +144,11 @@ Steps<StartupOutcome> RunStartup(IStartupHost& host) {
   switch (uim.state) {
     case UimState::Ready:
       host.SetPinPageState(uim.pinEnabled ? PinPageState::LockOn : PinPageState::LockOff);
-      ORVIK_RUN_STEPS(ShowProgress(host, StartupStep::UimReady));
-      ORVIK_RUN_STEPS(SetupNetwork(host));
+      co_await ShowProgress(host, StartupStep::UimReady);
+      co_await SetupNetwork(host);
       host.EnablePages();
-      ORVIK_RUN_STEPS(ShowProgress(host, StartupStep::ReadingPhonebook));
-      ORVIK_RUN_STEPS(ShowProgress(host, StartupStep::Done));
+      co_await ShowProgress(host, StartupStep::ReadingPhonebook);
+      co_await ShowProgress(host, StartupStep::Done);
       host.StartPresencePoll();
       outcome.kind = StartupOutcome::Kind::Ready;
       co_return outcome;
@@ -169,20 +171,20 @@ Steps<StartupOutcome> RunStartup(IStartupHost& host) {
 Steps<StartupOutcome> ResumeAfterPin(IStartupHost& host) {
   host.EnablePages();
   host.SetPinPageState(PinPageState::LockOn);
-  ORVIK_RUN_STEPS(ShowProgress(host, StartupStep::UimReady));
-  ORVIK_RUN_STEPS(SetupNetwork(host));
+  co_await ShowProgress(host, StartupStep::UimReady);
+  co_await SetupNetwork(host);
   host.StartPresencePoll();
-  ORVIK_RUN_STEPS(ShowProgress(host, StartupStep::ReadingPhonebook));
-  ORVIK_RUN_STEPS(ShowProgress(host, StartupStep::Done));
+  co_await ShowProgress(host, StartupStep::ReadingPhonebook);
+  co_await ShowProgress(host, StartupStep::Done);
   co_return StartupOutcome{StartupOutcome::Kind::Ready, {}, CardKind::None, true};
 }
 
 Steps<StartupOutcome> ResumeAfterPuk(IStartupHost& host) {
   host.EnablePages();
-  ORVIK_RUN_STEPS(ShowProgress(host, StartupStep::UimReady));
-  ORVIK_RUN_STEPS(SetupNetwork(host));
-  ORVIK_RUN_STEPS(ShowProgress(host, StartupStep::ReadingPhonebook));
-  ORVIK_RUN_STEPS(ShowProgress(host, StartupStep::Done));
+  co_await ShowProgress(host, StartupStep::UimReady);
+  co_await SetupNetwork(host);
+  co_await ShowProgress(host, StartupStep::ReadingPhonebook);
+  co_await ShowProgress(host, StartupStep::Done);
   host.StartPresencePoll();
   co_return StartupOutcome{StartupOutcome::Kind::Ready, {}, CardKind::None, true};
 }
