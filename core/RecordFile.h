@@ -70,7 +70,7 @@ struct SaveResult {
   enum class Status {
     Saved,
     BadRecord,  // a record does not fit a block (too long, or holds a zero byte); nothing written
-    Refused,    // the file exists but could not be read, so it is not overwritten
+    Refused,    // the file exists but could not be read (or a RecordFile was never loaded): not overwritten
     Failed,     // the new file could not be written, synced or put in place; the old one is kept
   };
   Status status = Status::Saved;
