@@ -136,6 +136,7 @@ bool ModemLink::Begin(std::span<const std::uint8_t> payload, Payload kind) {
     inFlight_ = true;
     replyReady_ = false;
     replySlot_.clear();
+    echo_ = kind == Payload::Text ? line.substr(0, line.size() - 1) : std::string();
     writePending_ = true;
   }
   const bool queued = kind == Payload::Text ? port_->WriteText(line) : port_->WriteBytes(payload);
@@ -174,13 +175,16 @@ void ModemLink::OnWrite() {
   writePending_ = false;
 }
 
-// Reader thread. The first unit completed after the command went out is its reply; a report that
-// completes right behind it, before the sender has woken, must not take its place in the slot.
+// Reader thread. The first unit completed after the command went out that is not a report of the
+// card's own is its reply; a report that completes right behind it, before the sender has woken,
+// must not take its place in the slot.
 void ModemLink::OnUnit(std::unique_ptr<ModemResponse> unit) {
   bool isReply = false;
   {
     std::lock_guard lock(mutex_);
-    if (inFlight_ && !writePending_ && !replyReady_) {
+    const bool answers = (!echo_.empty() && unit->text.find(echo_) != std::string::npos) ||
+                         !HoldsUnsolicitedReport(unit->text);
+    if (inFlight_ && !writePending_ && !replyReady_ && answers) {
       replySlot_ = unit->text;
       replyBytes_ = MakeByteCopy(unit->bytes());
       replyReady_ = true;

@@ -95,6 +95,10 @@ class ModemLink {
   std::string SendCommandLong(std::string_view command);
   std::string SendBinary(std::span<const std::uint8_t> bytes);
 
+  // The reply is the first unit completed after the command went out that holds the command's
+  // echo, or (a card that does not echo, a block of bytes) holds no report the card sends unasked:
+  // a report that completes while the command is in flight stays a report.
+  //
   // The same exchange, awaited: Begin() sends the command over the open port and returns at once
   // (false, with nothing in flight, when it is refused or cannot be sent). The reply notifier runs
   // when the reply is complete; Finish() then ends the exchange and gives the reply, or nothing
@@ -126,6 +130,7 @@ class ModemLink {
   mutable std::mutex mutex_;
   std::condition_variable replied_;
   std::string replySlot_;
+  std::string echo_;           // the command line in flight, as the card echoes it
   bool inFlight_ = false;      // an exchange waits for its reply
   bool replyReady_ = false;
   bool writePending_ = false;  // its command is queued but not yet sent

@@ -57,6 +57,11 @@ bool IsCompleteUnit(std::string_view text) {
   return false;
 }
 
+bool HoldsUnsolicitedReport(std::string_view text) {
+  return std::any_of(kUnsolicitedReportTexts.begin(), kUnsolicitedReportTexts.end(),
+                     [text](std::string_view marker) { return text.find(marker) != std::string_view::npos; });
+}
+
 ReplyBytes MakeByteCopy(std::span<const std::uint8_t> unit) {
   ReplyBytes copy;
   if (unit.size() > 2 && unit[0] == '\r' && unit[1] == '\n') unit = unit.subspan(2);

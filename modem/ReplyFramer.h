@@ -47,6 +47,13 @@ inline constexpr std::array<std::string_view, 9> kReportTexts = {
     "VOICE CALL : BEGIN",
     "+NORUIM, RUIM card is not present!"};
 
+// The texts by which the card reports something unasked: a call beginning or ending, a missed
+// call, a caller's number, a new message, the R-UIM gone, the signal level.
+inline constexpr std::array<std::string_view, 7> kUnsolicitedReportTexts = {
+    "VOICE CALL : BEGIN", "VOICE CALL : END", "MISSED_CALL :", "CNI:",
+    "\r\nSMSR", "+NORUIM, RUIM card is not present!", "*SKT*LEVEL:"};
+bool HoldsUnsolicitedReport(std::string_view text);
+
 inline constexpr std::size_t kAccumulatorSize = 10240;
 inline constexpr std::size_t kByteCopySize = 1024;
 

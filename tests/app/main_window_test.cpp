@@ -20,6 +20,7 @@
 #include "AboutDlg.h"
 #include "CardFinder.h"
 #include "FakePrompts.h"
+#include "NestedPrompts.h"
 #include "InternetPage.h"
 #include "MainDlg.h"
 #include "NavBar.h"
@@ -85,8 +86,14 @@ class MainWindowTest : public ::testing::Test {
     services.modal = &modal_;
     services.openUrl = [this](const QUrl& url) { opened_.push_back(url); };
     services.settings = &settings_;
-    services.quit = [this](int code) { quitCodes_.push_back(code); };
+    // As the application's quit does, this ends the event loops of the boxes that are open.
+    services.quit = [this](int code) {
+      quitCodes_.push_back(code);
+      prompts_.ExitAll();
+    };
     window_ = std::make_unique<CMainDlg>(std::move(services));
+    // The card hears every command the window sends; a test reads what came after a moment.
+    window_->Link().SetOpenPolicy(OpenPolicy{3, 230400, 20ms});
     window_->SetPauseFactor(0);
     window_->Link().SetOpenPolicy(OpenPolicy{3, 230400, 20ms});
     window_->show();
@@ -106,6 +113,11 @@ class MainWindowTest : public ::testing::Test {
   }
 
   bool Quit() const { return !quitCodes_.empty(); }
+  // The commands the card received from the `from`th on.
+  std::vector<std::string> CommandsSince(std::size_t from) const {
+    const auto all = card_->CommandsReceived();
+    return {all.begin() + static_cast<long>(std::min(from, all.size())), all.end()};
+  }
   bool NavEnabled(int id) const { return window_->NavBar()->Button(id)->isEnabled(); }
 
   void Click(QWidget* root, int id) {
@@ -121,7 +133,7 @@ class MainWindowTest : public ::testing::Test {
 
   std::unique_ptr<SimulatedCard> card_;
   std::unique_ptr<PathCardFinder> finder_;
-  test::FakePrompts prompts_;
+  test::NestedPrompts prompts_;
   RecordingModal modal_;
   std::vector<QUrl> opened_;
   AppSettings settings_;
@@ -287,8 +299,14 @@ TEST_F(MainWindowTest, ReportsGoWhereTheyBelong) {
 TEST_F(MainWindowTest, RuimGoneEndsTheProgram) {
   CMainDlg& w = Make();
   ASSERT_TRUE(ReachesIdle());
+  // A second report while the first one's box is open adds no second box.
+  prompts_.openFor = 300ms;
+  prompts_.whileOpen = [this](const std::string& text) {
+    if (text == "UIM is not present!") card_->ReportNoRuim();
+  };
   card_->ReportNoRuim();
-  ASSERT_TRUE(WaitFor([this] { return Quit(); }));
+  ASSERT_TRUE(WaitFor([this] { return Quit() && !prompts_.AnyOpen(); }));
+  QTest::qWait(100);
   ASSERT_EQ(prompts_.Shown().size(), 1u);
   EXPECT_EQ(prompts_.Shown()[0].text, "UIM is not present!");
   EXPECT_EQ(prompts_.Shown()[0].caption, "ORVIK CDMA2000 1x");
@@ -385,6 +403,123 @@ TEST_F(MainWindowTest, ExitDuringTheStartupCancelsIt) {
   EXPECT_EQ(w.InternetPage()->StatusText(), QStringLiteral("Checking UIM..."));
   EXPECT_FALSE(w.Link().IsPortOpen());
   EXPECT_FALSE(w.NavBar()->Button(1005)->isEnabled());
+}
+
+// A quit while a box of the PIN page is open (the box runs its own event loop) ends the program
+// there: the lock command that the box stood before is never sent, so no PIN try is spent.
+TEST_F(MainWindowTest, QuitWhileAPinBoxIsOpenSendsNothingMore) {
+  card_->SetLock(LockSetting::Pin);
+  CMainDlg& w = Make();
+  ASSERT_TRUE(WaitFor([&] { return !prompts_.Shown().empty() && !w.StartupRunning() && !prompts_.AnyOpen(); }));
+  std::size_t atQuit = 0;
+  prompts_.openFor = 200ms;
+  prompts_.whileOpen = [&](const std::string& text) {
+    if (text != "You have only 3 chances!") return;
+    atQuit = card_->CommandsReceived().size();
+    w.Tray()->Menu()->actions()[3]->trigger();  // "Keluar(&E)"
+  };
+  Type(w.PinPage(), 1152, QStringLiteral("1234"));
+  Click(w.PinPage(), 1162);
+  Click(w.SettingsSheet(), 4);
+  ASSERT_TRUE(WaitFor([&] { return Quit() && !prompts_.AnyOpen(); }));
+  QTest::qWait(300);
+  EXPECT_EQ(CommandsSince(atQuit), std::vector<std::string>{"AT*SKT*LEVEL=0"});
+  EXPECT_EQ(card_->Pin().pinLeft, 3);
+  EXPECT_FALSE(card_->Pin().verified);
+  EXPECT_EQ(prompts_.Texts().back(), "You have only 3 chances!");
+  EXPECT_EQ(quitCodes_, std::vector<int>{0});
+  EXPECT_FALSE(w.Runner().Busy());
+}
+
+// What the card reports while the start-up runs waits until it has ended, then goes where it
+// belongs, in the order it came.
+TEST_F(MainWindowTest, ReportsDuringTheStartupWaitForItsEnd) {
+  CMainDlg& w = Make();
+  CallLog calls;
+  w.SetCallReceiver(&calls);
+  w.SetPauseFactor(1.0);
+  ASSERT_TRUE(WaitFor([&] { return w.InternetPage()->StatusText() == QStringLiteral("Checking UIM..."); }));
+  ASSERT_TRUE(card_->Ring("0811111"));
+  ASSERT_TRUE(WaitFor([&] { return w.PendingReports() >= 1; }));
+  ASSERT_TRUE(card_->DeliverSms("0812345", "Hi", sim::Coding::Bits8));
+  ASSERT_TRUE(WaitFor([&] { return w.PendingReports() >= 2; }));
+  EXPECT_TRUE(w.StartupRunning());
+  EXPECT_TRUE(calls.reports.empty());
+  EXPECT_EQ(w.CurrentPage(), CMainDlg::kInternet);
+
+  w.SetPauseFactor(0);
+  ASSERT_TRUE(ReachesIdle());
+  ASSERT_TRUE(WaitFor([&] { return !w.Runner().Busy() && w.PendingReports() == 0; }));
+  ASSERT_EQ(calls.reports.size(), 1u);
+  EXPECT_NE(calls.reports[0].find("CNI:0811111"), std::string::npos);
+  // The message came second: its page is the one in front, and it was read after the call.
+  EXPECT_EQ(w.CurrentPage(), CMainDlg::kReceiveSms);
+  EXPECT_NE(w.ReceiveSmsPage()->LastNewMessage().find("\r\nSMSR"), std::string::npos);
+  EXPECT_TRUE(card_->LevelReportsOn());
+}
+
+// A card pulled out and put back before the presence check looks is a new card all the same: its
+// old tty hung up, so the start-up runs again and the new power-on is brought to ready.
+TEST_F(MainWindowTest, CardPutBackAtOnceIsStartedAgain) {
+  CMainDlg& w = Make();
+  ASSERT_TRUE(ReachesIdle());
+  ASSERT_TRUE(card_->EchoOn());
+  card_->Unplug();
+  ASSERT_TRUE(card_->Plug());
+  EXPECT_FALSE(card_->EchoOn());  // powered on afresh
+  ASSERT_TRUE(WaitFor([&] { return card_->EchoOn() && card_->LevelReportsOn(); }));
+  ASSERT_TRUE(ReachesIdle());
+  EXPECT_FALSE(w.CardRemoved());
+  EXPECT_TRUE(prompts_.Shown().empty());
+  EXPECT_FALSE(Quit());
+}
+
+// A card pulled out in the middle of the start-up is waited for, not given up, and started again
+// once it is back.
+TEST_F(MainWindowTest, CardPulledDuringTheStartupIsWaitedFor) {
+  CMainDlg& w = Make();
+  w.SetPauseFactor(1.0);
+  // After the lock query, while the card's messages are read.
+  ASSERT_TRUE(WaitFor([&] { return w.InternetPage()->StatusText() == QStringLiteral("Reading SMS..."); }));
+  card_->Unplug();
+  ASSERT_TRUE(WaitFor([&] { return w.CardRemoved(); }));
+  EXPECT_FALSE(w.StartupRunning());
+  EXPECT_EQ(w.InternetPage()->StatusText(), QStringLiteral("Modem's been pulled out."));
+  EXPECT_EQ(w.SignalImage(), 109);
+  EXPECT_FALSE(Quit());
+  EXPECT_TRUE(prompts_.Shown().empty());
+
+  w.SetPauseFactor(0);
+  ASSERT_TRUE(card_->Plug());
+  ASSERT_TRUE(WaitFor([&] { return card_->EchoOn(); }));
+  ASSERT_TRUE(ReachesIdle());
+  EXPECT_FALSE(w.CardRemoved());
+}
+
+// Only the first start-up ends the program when it fails. One after the card came back waits
+// until the card has been taken out again, and tries once it is back.
+TEST_F(MainWindowTest, FailedStartupAfterTheCardCameBackWaitsForIt) {
+  CMainDlg& w = Make();
+  ASSERT_TRUE(ReachesIdle());
+  card_->Unplug();
+  ASSERT_TRUE(WaitFor([&] { return w.CardRemoved(); }));
+  card_->SetLock(LockSetting::NoRuim);
+  ASSERT_TRUE(card_->Plug());
+  ASSERT_TRUE(WaitFor([&] { return w.InternetPage()->StatusText() == QStringLiteral("Insert UIM!"); }));
+  EXPECT_TRUE(w.CardRemoved());
+  EXPECT_FALSE(Quit());
+  EXPECT_TRUE(prompts_.Shown().empty());
+  // It is not tried again while it stays in.
+  const std::size_t tried = card_->CommandsReceived().size();
+  QTest::qWait(1500);
+  EXPECT_EQ(card_->CommandsReceived().size(), tried);
+
+  card_->Unplug();
+  ASSERT_TRUE(WaitFor([&] { return w.InternetPage()->StatusText() == QStringLiteral("Modem's been pulled out."); }));
+  card_->SetLock(LockSetting::None);
+  ASSERT_TRUE(card_->Plug());
+  ASSERT_TRUE(ReachesIdle());
+  EXPECT_FALSE(Quit());
 }
 
 // Every control a person can reach (and every picture that says something) has a name a screen

@@ -36,8 +36,8 @@ class CardHost : public IStartupHost {
     events.push_back("find-usb");
     return Take(usbPresent);
   }
-  bool CheckPcmciaName() override { return nameMatches; }
-  bool CheckUsbName() override { return nameMatches; }
+  bool CheckPcmciaName() override { return pcmciaNameMatches; }
+  bool CheckUsbName() override { return usbNameMatches; }
   OpenPolicy PortOpenPolicy() override { return link_.Policy(); }
   bool TryOpenPort() override { return link_.TryOpenPort(); }
   void ClosePort() override {
@@ -81,7 +81,8 @@ class CardHost : public IStartupHost {
 
   bool pcmciaPresent = false;
   bool usbPresent = true;
-  bool nameMatches = true;
+  bool pcmciaNameMatches = true;
+  bool usbNameMatches = true;
   std::string overridePath;  // the port discovery reports instead of the card's
   int echoMutes = 0;         // how many "ATE1" the card ignores
   std::function<void(std::string_view)> beforeCommand;
@@ -212,26 +213,60 @@ TEST_F(StartupTest, FailuresBeforeTheCardAnswers) {
   EXPECT_EQ(outcome.failText, "Port cannot be initialized!");
   EXPECT_EQ(host_->statuses.back(), "Opening the port...");
 
-  // A card whose name is not the expected one.
-  SetUp();
-  host_->nameMatches = false;
-  outcome = Run();
-  EXPECT_EQ(outcome.failText, "ACK modem unsuccessfully!");
 }
 
-TEST_F(StartupTest, CardThatNeverEchoesFailsAfterTenTries) {
-  host_->echoMutes = 10;
-  const StartupOutcome outcome = Run();
-  EXPECT_EQ(outcome.failText, "ACK modem unsuccessfully!");
-  EXPECT_EQ(host_->closes, 10);
-  EXPECT_EQ(card_->CommandsReceived(), std::vector<std::string>(10, "ATE1"));
+// Only the name of the kind of card that was found counts.
+TEST_F(StartupTest, NameCheckOfTheCardFound) {
+  struct Case {
+    bool pcmcia;  // the card found is the PCMCIA card (else the USB modem)
+    bool pcmciaName, usbName;
+    StartupOutcome::Kind kind;
+  };
+  const Case cases[] = {
+      {true, true, false, StartupOutcome::Kind::Ready},
+      {true, false, true, StartupOutcome::Kind::Failed},
+      {false, false, true, StartupOutcome::Kind::Ready},
+      {false, true, false, StartupOutcome::Kind::Failed},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    host_->pcmciaPresent = c.pcmcia;
+    host_->pcmciaNameMatches = c.pcmciaName;
+    host_->usbNameMatches = c.usbName;
+    const StartupOutcome outcome = Run();
+    EXPECT_EQ(outcome.kind, c.kind) << c.pcmcia << c.pcmciaName << c.usbName;
+    if (c.kind == StartupOutcome::Kind::Failed) {
+      EXPECT_EQ(outcome.failText, "ACK modem unsuccessfully!");
+    }
+  }
 }
 
-TEST_F(StartupTest, CardThatEchoesOnTheThirdTryPasses) {
-  host_->echoMutes = 1;  // ignored, then the first real "ATE1" frames nothing, then it works
-  const StartupOutcome outcome = Run();
-  EXPECT_EQ(outcome.kind, StartupOutcome::Kind::Ready);
-  EXPECT_EQ(host_->closes, 2);
+// The card powers on with its echo off, so its first "ATE1" frames nothing; each "ATE1" without
+// "OK" gives the port up. Ten of them fail the start-up.
+TEST_F(StartupTest, EchoIsTriedTenTimesReopeningThePortBetween) {
+  struct Case {
+    int mutes;  // "ATE1" lines the card ignores before it listens
+    StartupOutcome::Kind kind;
+    int closes;
+    std::size_t echoTries;
+  };
+  const Case cases[] = {
+      {0, StartupOutcome::Kind::Ready, 1, 2},
+      {1, StartupOutcome::Kind::Ready, 2, 3},
+      {9, StartupOutcome::Kind::Failed, 10, 10},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    host_->echoMutes = c.mutes;
+    const StartupOutcome outcome = Run();
+    EXPECT_EQ(outcome.kind, c.kind) << c.mutes;
+    EXPECT_EQ(host_->closes, c.closes) << c.mutes;
+    const auto commands = card_->CommandsReceived();
+    EXPECT_EQ(static_cast<std::size_t>(std::count(commands.begin(), commands.end(), "ATE1")), c.echoTries) << c.mutes;
+    if (c.kind == StartupOutcome::Kind::Failed) {
+      EXPECT_EQ(outcome.failText, "ACK modem unsuccessfully!");
+    }
+  }
 }
 
 TEST_F(StartupTest, PcmciaCardIsPreferredAndUsbNotSought) {
@@ -242,18 +277,29 @@ TEST_F(StartupTest, PcmciaCardIsPreferredAndUsbNotSought) {
   EXPECT_EQ(std::count(host_->events.begin(), host_->events.end(), "find-usb"), 0);
 }
 
+// The level-report stop, the lock query and both network settings are each refused once (and
+// garbage arrives in between): each is tried again after its pause, and the start-up goes on.
 TEST_F(StartupTest, ErrorsAndGarbageAreRetriedPast) {
-  bool failedLock = false;
+  std::vector<std::string> failed;
   host_->beforeCommand = [&](std::string_view command) {
-    if (command == "AT+RLOCK?" && !failedLock) {
-      failedLock = true;
+    const std::string text(command);
+    if (text == "ATE1") return;
+    if (std::find(failed.begin(), failed.end(), text) == failed.end()) {
+      failed.push_back(text);
       card_->FailNextCommand();
     }
     if (command == "AT+SMSP=2DD") card_->SendGarbage("\x01\xfe garbage\r\n");
   };
   const StartupOutcome outcome = Run();
   EXPECT_EQ(outcome.kind, StartupOutcome::Kind::Ready);
+  EXPECT_EQ(card_->CommandsReceived(),
+            (std::vector<std::string>{"ATE1", "ATE1", "AT*SKT*LEVEL=0", "AT*SKT*LEVEL=0", "AT+RLOCK?", "AT+RLOCK?",
+                                      "AT+SMSP=2DD", "AT+SMSP=2DD", "AT+FSET=1204", "AT+FSET=1204", "AT+PRLS=1",
+                                      "AT*SKT*LEVEL=7"}));
   EXPECT_EQ(host_->closes, 2);  // the first "ATE1" and the "ERROR" to the lock query
+  // 100 ms after the refused level stop, 50 ms after each refused setting.
+  EXPECT_EQ(host_->pauses, (std::vector<std::chrono::milliseconds>{500ms, 500ms, 500ms, 500ms, 500ms, 100ms, 500ms,
+                                                                   500ms, 50ms, 50ms, 50ms, 500ms}));
 }
 
 TEST_F(StartupTest, CardPulledOutDuringTheSequenceEndsIt) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -29,6 +30,7 @@ class ExchangeTest : public testing::Test {
       : link_([this](std::unique_ptr<ModemResponse> unit) {
           std::lock_guard lock(mutex_);
           units_.push_back(unit->text);
+          replies_.push_back(unit->isReply);
           arrived_.notify_all();
         }) {
     link_.SetPortPath(peer_.Path());
@@ -64,6 +66,7 @@ class ExchangeTest : public testing::Test {
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::vector<std::string> units_;
+  std::vector<bool> replies_;  // whether each unit was taken as a reply
   ModemLink link_;
 };
 
@@ -162,6 +165,63 @@ TEST_F(ExchangeTest, AReportRightBehindTheReplyDoesNotReplaceIt) {
   }
   ASSERT_TRUE(WaitForUnits(40));
   EXPECT_EQ(Units()[1], "\r\nCNI: 0812345678,0\r\n");
+}
+
+// Which unit answers the command in flight: the one with its echo, whatever report texts it holds;
+// a report of the card's own that completes before it stays a report.
+TEST_F(ExchangeTest, TheReplyIsTheUnitWithTheEcho) {
+  peer_.Serve([](const std::string& command) -> std::string {
+    if (command == "AT+PRLS=1") return "\r\nRING\r\n\r\nCNI:0811111\r\n" + Echoed(command, "\r\n+PRLS: 1\r\n");
+    if (command == "AT$QCCAV") return Echoed(command, "\r\nOK\r\n\r\nVOICE CALL : BEGIN\r\n");
+    if (command == "AT+RLOCK?") return "\r\n*SKT*LEVEL:1, 75,0\r\n\r\n+RLOCK: READY,3,10\r\n\r\nOK\r\n";
+    return {};
+  });
+  EXPECT_EQ(link_.SendCommand("AT+PRLS=1"), "AT+PRLS=1\r\r\n+PRLS: 1\r\n");
+  EXPECT_EQ(link_.SendCommand("AT$QCCAV"), "AT$QCCAV\r\r\nOK\r\n\r\nVOICE CALL : BEGIN\r\n");
+  // A card that does not echo: the first unit that is no report of its own.
+  EXPECT_EQ(link_.SendCommand("AT+RLOCK?"), "\r\n+RLOCK: READY,3,10\r\n\r\nOK\r\n");
+  ASSERT_TRUE(WaitForUnits(5));
+  std::lock_guard lock(mutex_);
+  EXPECT_EQ(units_[0], "\r\nRING\r\n\r\nCNI:0811111\r\n");
+  EXPECT_EQ(replies_, (std::vector<bool>{false, true, true, false, true}));
+}
+
+TEST_F(ExchangeTest, AwaitedExchangeEndsWithItsReplyOrWithout) {
+  std::atomic<int> notices = 0;
+  link_.SetReplyNotifier([&] { ++notices; });
+  peer_.Serve([](const std::string& command) -> std::string {
+    if (command == "ATE1") return Echoed(command, "\r\nOK\r\n");
+    return {};  // "AT+CDV" gets its answer late, below
+  });
+  ASSERT_EQ(link_.OpenPort(), 0);
+  const std::string ate1 = "ATE1";
+  ASSERT_TRUE(link_.Begin({reinterpret_cast<const std::uint8_t*>(ate1.data()), ate1.size()}, ModemLink::Payload::Text));
+  ASSERT_TRUE(WaitForUnits(1));
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(link_.Finish(), "ATE1\r\r\nOK\r\n");
+  EXPECT_FALSE(link_.InFlight());
+
+  // Given up before its reply came: the late unit is an ordinary unit, and no notice comes.
+  const std::string dial = "AT+CDV0811111;";
+  ASSERT_TRUE(link_.Begin({reinterpret_cast<const std::uint8_t*>(dial.data()), dial.size()}, ModemLink::Payload::Text));
+  EXPECT_EQ(link_.Finish(), std::nullopt);
+  peer_.Send(Echoed(dial, "\r\nOK\r\n"));
+  ASSERT_TRUE(WaitForUnits(2));
+  EXPECT_EQ(notices, 1);
+  std::lock_guard lock(mutex_);
+  EXPECT_EQ(replies_, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ExchangeTest, AfterShutdownNothingIsSentOrOpened) {
+  ServeCard();
+  EXPECT_EQ(link_.SendCommand("ATE1"), "ATE1\r\r\nOK\r\n");
+  link_.Shutdown();
+  EXPECT_FALSE(link_.IsPortOpen());
+  EXPECT_EQ(link_.SendCommand("ATE1"), "");
+  EXPECT_EQ(link_.OpenPort(), -1);
+  EXPECT_FALSE(link_.TryOpenPort());
+  EXPECT_FALSE(link_.MayOpen());
+  EXPECT_EQ(peer_.Received(), "ATE1\r");
 }
 
 TEST_F(ExchangeTest, LevelReportPauseBracketsASequence) {
