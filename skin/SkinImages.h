@@ -34,7 +34,7 @@ inline constexpr QRect kInternetPanel{60, 36, 480, 160};
 inline constexpr QRect kInternetStatusLine{84, 60, 400, 28};
 inline constexpr QRect kInternetClockLine{84, 96, 400, 28};
 inline constexpr QRect kInternetSessionLine{84, 132, 400, 28};
-inline constexpr QRect kInternetSignalSlot{481, 46, 50, 28};  // the whole signal picture, centred where the skin draws its frame
+inline constexpr QRect kInternetSignalSlot{478, 44, 56, 32};  // holds the whole 50 by 28 signal picture
 inline constexpr QRect kInternetButtonSlot{236, 232, 128, 40};
 
 // The image of that resource number at its natural size; a null pixmap for an unknown number.

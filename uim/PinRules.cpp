@@ -1,8 +1,8 @@
 #include "PinRules.h"
 
 #include <algorithm>
-#include <initializer_list>
 
+#include "CommandBuilder.h"
 #include "ModemLink.h"
 
 namespace orvik {
@@ -13,44 +13,25 @@ bool AllDigits(std::string_view text, std::size_t length) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string Join(std::string_view op, std::initializer_list<std::string_view> codes) {
-  std::string command = "AT+RLOCK=";
-  command += op;
-  for (const std::string_view code : codes) {
-    command += ',';
-    command += code;
-  }
-  return command;
-}
-
 }  // namespace
 
 bool IsValidPin(std::string_view pin) { return AllDigits(pin, 4); }
 bool IsValidPuk(std::string_view puk) { return AllDigits(puk, 8); }
 
-std::optional<std::string> VerifyPinCommand(std::string_view pin) {
-  if (!IsValidPin(pin)) return std::nullopt;
-  return Join("1", {pin});
-}
+// The commands themselves are built where every command with a field is built; the page's own rule
+// (a PIN of exactly four digits, a PUK of eight) is checked there too.
+std::optional<std::string> VerifyPinCommand(std::string_view pin) { return PinLockCommand(PinLockOp::Verify, pin); }
 
 std::optional<std::string> ChangePinCommand(std::string_view oldPin, std::string_view newPin) {
-  if (!IsValidPin(oldPin) || !IsValidPin(newPin)) return std::nullopt;
-  return Join("2", {oldPin, newPin});
+  return PinLockCommand(PinLockOp::ChangePin, oldPin, newPin);
 }
 
-std::optional<std::string> LockOffCommand(std::string_view pin) {
-  if (!IsValidPin(pin)) return std::nullopt;
-  return Join("3", {pin});
-}
+std::optional<std::string> LockOffCommand(std::string_view pin) { return PinLockCommand(PinLockOp::LockOff, pin); }
 
-std::optional<std::string> LockOnCommand(std::string_view pin) {
-  if (!IsValidPin(pin)) return std::nullopt;
-  return Join("4", {pin});
-}
+std::optional<std::string> LockOnCommand(std::string_view pin) { return PinLockCommand(PinLockOp::LockOn, pin); }
 
 std::optional<std::string> UnblockCommand(std::string_view puk, std::string_view newPin) {
-  if (!IsValidPuk(puk) || !IsValidPin(newPin)) return std::nullopt;
-  return Join("5", {puk, newPin});
+  return PinLockCommand(PinLockOp::Unblock, puk, newPin);
 }
 
 bool IsLockPass(std::string_view reply) { return reply.find("PASS") != std::string_view::npos; }

@@ -306,7 +306,7 @@ def surface(mark):
 # rectangles are exported by skin/SkinImages.h.
 INTERNET_PANEL = (60, 36, 480, 160)
 INTERNET_LINES = [(84, 60, 400, 28), (84, 96, 400, 28), (84, 132, 400, 28)]
-INTERNET_SIGNAL = (486, 48, 40, 24)
+INTERNET_SIGNAL = (478, 44, 56, 32)
 INTERNET_BUTTON = (236, 232, 128, 40)
 
 

@@ -26,6 +26,7 @@
 #include "NavBar.h"
 #include "PhonePage.h"
 #include "ReceiveSmsPage.h"
+#include "SendSmsPage.h"
 #include "SetPinDlg.h"
 #include "Sheets.h"
 #include "SimulatedCard.h"
@@ -162,6 +163,12 @@ TEST_F(MainWindowTest, StartsTheCardAndFollowsItsSignal) {
   }
   const QImage shown = w.PhonePage()->StatusPicture()->pixmap().toImage();
   EXPECT_EQ(shown, SkinPixmap(112, kSignalPictureSize).toImage());
+  // Every page shows the whole picture.
+  for (QLabel* picture : {w.InternetPage()->StatusPicture(), w.PhonePage()->StatusPicture(),
+                          w.SendSmsPage()->StatusPicture(), w.ReceiveSmsPage()->StatusPicture()}) {
+    EXPECT_GE(picture->width(), kSignalPictureSize.width()) << picture->parentWidget()->objectName().toStdString();
+    EXPECT_GE(picture->height(), kSignalPictureSize.height()) << picture->parentWidget()->objectName().toStdString();
+  }
 }
 
 TEST_F(MainWindowTest, FailedStartShowsItsErrorAndEnds) {
