@@ -107,7 +107,27 @@ CardJob PinActions::Apply() {
 }
 
 // Each action stops the card's level reports around its lock command ("AT*SKT*LEVEL=0" before,
-// "AT*SKT*LEVEL=7" after, also when it leaves early), so that they never stay off.
+// "AT*SKT*LEVEL=7" after, also when the person cancels), so that they never stay off. The box is
+// shown in between; the command goes out only if it was answered OK (a box that the program's quit
+// closed was not). Gives the reply, or nothing when the command was not sent.
+Steps<std::optional<std::string>> PinActions::SendLockCommand(const std::string& command, const LockBox& box) {
+  co_await card::Send(kLevelReportsOff);
+  if (box.pauseAfterOff) co_yield kLevelBracketPause;
+  const PromptAnswer answer = prompts_.Show(box.text, box.caption, box.icon, box.buttons);
+  std::optional<std::string> reply;
+  if (answer == PromptAnswer::Ok) reply = (co_await card::SendLong(command)).text;
+  co_await card::Send(kLevelReportsOn);
+  co_yield kLevelBracketPause;
+  co_return reply;
+}
+
+// A reply that holds "PASS" is a success; any other is "Error,try again!".
+bool PinActions::Passed(const std::optional<std::string>& reply) {
+  if (!reply) return false;
+  if (IsLockPass(*reply)) return true;
+  ShowError(kTryAgainText);
+  return false;
+}
 
 CardJob PinActions::SwitchLock() {
   const bool disabling = lockChoice == LockChoice::Close;
@@ -116,20 +136,9 @@ CardJob PinActions::SwitchLock() {
     ShowError(kPinFormatText);
     co_return false;
   }
-
-  co_await card::Send(kLevelReportsOff);
-  co_yield kLevelBracketPause;
-  const PromptAnswer answer = prompts_.Show(disabling ? kDisableAskText : kEnableAskText, kWarningCaption,
-                                            PromptIcon::Warning, PromptButtons::OkCancel);
-  std::string reply;
-  if (answer == PromptAnswer::Ok) reply = (co_await card::SendLong(*command)).text;
-  co_await card::Send(kLevelReportsOn);
-  co_yield kLevelBracketPause;
-  if (answer != PromptAnswer::Ok) co_return false;
-  if (!IsLockPass(reply)) {
-    ShowError(kTryAgainText);
-    co_return false;
-  }
+  const LockBox ask{disabling ? kDisableAskText : kEnableAskText, kWarningCaption, PromptIcon::Warning,
+                    PromptButtons::OkCancel, true};
+  if (!Passed(co_await SendLockCommand(*command, ask))) co_return false;
 
   pending = PinAction::None;
   lockChoice = disabling ? LockChoice::Open : LockChoice::Close;
@@ -144,16 +153,8 @@ CardJob PinActions::Verify() {
     ShowError(kPinFormatText);
     co_return false;
   }
-
-  co_await card::Send(kLevelReportsOff);
-  ShowInformation(kChancesText);
-  const std::string reply = (co_await card::SendLong(*command)).text;
-  co_await card::Send(kLevelReportsOn);
-  co_yield kLevelBracketPause;
-  if (!IsLockPass(reply)) {
-    ShowError(kTryAgainText);
-    co_return false;
-  }
+  const LockBox notice{kChancesText, kInformationCaption, PromptIcon::Information, PromptButtons::Ok, false};
+  if (!Passed(co_await SendLockCommand(*command, notice))) co_return false;
 
   pending = PinAction::None;
   ShowInformation(kPinVerifiedText);
@@ -171,17 +172,8 @@ CardJob PinActions::Unblock() {
     ShowError(kPukFormatText);
     co_return false;
   }
-
-  co_await card::Send(kLevelReportsOff);
-  co_yield kLevelBracketPause;
-  prompts_.Show(kPukNoticeText, kPlainCaption, PromptIcon::None, PromptButtons::Ok);
-  const std::string reply = (co_await card::SendLong(*command)).text;
-  co_await card::Send(kLevelReportsOn);
-  co_yield kLevelBracketPause;
-  if (!IsLockPass(reply)) {
-    ShowError(kTryAgainText);
-    co_return false;
-  }
+  const LockBox notice{kPukNoticeText, kPlainCaption, PromptIcon::None, PromptButtons::Ok, true};
+  if (!Passed(co_await SendLockCommand(*command, notice))) co_return false;
 
   pending = PinAction::None;
   ShowInformation(kPukVerifiedText);
@@ -197,20 +189,8 @@ CardJob PinActions::ChangePin() {
     ShowError(kPinFormatText);
     co_return false;
   }
-
-  co_await card::Send(kLevelReportsOff);
-  co_yield kLevelBracketPause;
-  const PromptAnswer answer =
-      prompts_.Show(kChangeAskText, kNotifyCaption, PromptIcon::Question, PromptButtons::OkCancel);
-  std::string reply;
-  if (answer == PromptAnswer::Ok) reply = (co_await card::SendLong(*command)).text;
-  co_await card::Send(kLevelReportsOn);
-  co_yield kLevelBracketPause;
-  if (answer != PromptAnswer::Ok) co_return false;
-  if (!IsLockPass(reply)) {
-    ShowError(kTryAgainText);
-    co_return false;
-  }
+  const LockBox ask{kChangeAskText, kNotifyCaption, PromptIcon::Question, PromptButtons::OkCancel, true};
+  if (!Passed(co_await SendLockCommand(*command, ask))) co_return false;
 
   pending = PinAction::None;
   ShowInformation(kChangedText);

@@ -137,6 +137,17 @@ class PinActions {
   std::function<void()> onPukVerified;
 
  private:
+  // The box shown between stopping the level reports and sending a lock command.
+  struct LockBox {
+    std::string_view text;
+    std::string_view caption;
+    PromptIcon icon;
+    PromptButtons buttons;
+    bool pauseAfterOff;  // 100 ms after "AT*SKT*LEVEL=0"
+  };
+  Steps<std::optional<std::string>> SendLockCommand(const std::string& command, const LockBox& box);
+  bool Passed(const std::optional<std::string>& reply);
+
   CardJob SwitchLock();
   CardJob Verify();
   CardJob Unblock();
