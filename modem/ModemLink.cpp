@@ -2,12 +2,14 @@
 
 #include <thread>
 
+#include "CommandLine.h"
 #include "Discovery.h"
 #include "Log.h"
 
 namespace orvik {
 namespace {
 constexpr std::string_view kLog = "modem";
+static_assert(ModemLink::kCommandBufferSize == kCommandLineSize);
 }
 
 OpenPolicy OpenPolicyFor(std::string_view systemFamily) {
@@ -66,18 +68,9 @@ std::string ModemLink::Exchange(std::span<const std::uint8_t> payload, Payload k
   std::string line;
   if (kind == Payload::Text) {
     const std::string_view command(reinterpret_cast<const char*>(payload.data()), payload.size());
-    // "%s\r" and its terminator must fit the command line buffer.
-    if (command.size() + 2 > kCommandBufferSize) {
-      LogLine(kLog, "command of " + std::to_string(command.size()) +
-                        " characters refused: longer than the command line");
+    if (const std::optional<std::string> why = CommandRefusal(command)) {
+      LogLine(kLog, "command refused, " + *why + ": \"" + Escaped(command.substr(0, 64)) + "\"");
       return {};
-    }
-    for (const char c : command) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-        LogLine(kLog, "command refused: it holds a control character: \"" + Escaped(command) +
-                          "\"");
-        return {};
-      }
     }
     line.assign(command).push_back('\r');
   }
@@ -101,12 +94,18 @@ std::string ModemLink::Exchange(std::span<const std::uint8_t> payload, Payload k
   }
   if (!replied_.wait_for(lock, kPause * pauses, [this] { return replyReady_; })) return {};
   lastReplyBytes_ = replyBytes_;
+  lastReplyUnit_ = replyUnit_;
   return replySlot_;
 }
 
 ReplyBytes ModemLink::LastReplyBytes() const {
   std::lock_guard lock(mutex_);
   return lastReplyBytes_;
+}
+
+std::vector<std::uint8_t> ModemLink::LastReplyUnit() const {
+  std::lock_guard lock(mutex_);
+  return lastReplyUnit_;
 }
 
 // Reader thread, just before a command goes out. Units framed until now were made of bytes that
@@ -126,6 +125,7 @@ void ModemLink::OnUnit(std::unique_ptr<ModemResponse> unit) {
     if (!writePending_ && !replyReady_) {
       replySlot_ = unit->text;
       replyBytes_ = MakeByteCopy(unit->bytes());
+      replyUnit_.assign(unit->bytes().begin(), unit->bytes().end());
       replyReady_ = true;
     }
   }

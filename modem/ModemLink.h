@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ReplyFramer.h"
 #include "SerialPort.h"
@@ -75,6 +76,13 @@ class ModemLink {
 
   // The raw bytes (without a leading CR LF) of the unit that the last exchange returned.
   ReplyBytes LastReplyBytes() const;
+  // All raw bytes of that unit, as they came (leading CR LF and zero bytes included, no length
+  // cap). Like LastReplyBytes, an exchange that returned nothing leaves it as it was.
+  std::vector<std::uint8_t> LastReplyUnit() const;
+
+  // Passes through to ReplyFramer::SetResultLineCompletion (for tools: complete the replies of
+  // commands the framer's tables do not know on the card's final result line).
+  void SetResultLineCompletion(bool on) { framer_.SetResultLineCompletion(on); }
 
  private:
   enum class Payload { Text, Bytes };
@@ -97,6 +105,8 @@ class ModemLink {
   bool writePending_ = false;  // a command is queued but not yet sent
   ReplyBytes replyBytes_;
   ReplyBytes lastReplyBytes_;
+  std::vector<std::uint8_t> replyUnit_;
+  std::vector<std::uint8_t> lastReplyUnit_;
 };
 
 // Stops the card's signal-level reports for a sequence of commands and resumes them afterwards.

@@ -75,6 +75,14 @@ bool IsMessageHeader(std::span<const std::uint8_t> h) {
          IsDigit(h[21]);
 }
 
+bool IsFinalResultLine(std::string_view line) {
+  for (const std::string_view result : kFinalResultLines) {
+    if (line == result) return true;
+  }
+  constexpr std::string_view kConnect = "CONNECT";
+  return line == kConnect || (line.starts_with(kConnect) && line[kConnect.size()] == ' ');
+}
+
 bool IsCompleteUnit(std::string_view raw) {
   // The text the tables are matched in, and the raw position of each of its characters.
   std::string ownText;
@@ -185,19 +193,24 @@ bool ReplyFramer::Feed(std::uint8_t byte) {
       }
       firstReport_ =
           std::min(firstReport_, MatchEndingHere(text, kReportTexts, kReportEndings, countFrom_));
+      bool resultLine = false;
       if (byte == '\n') {
         if (EndsWith(text, kOk) && text.size() - kOk.size() >= countFrom_) {
           lastOk_ = text.size() - kOk.size();
         }
         if (EndsWith(text, kCrLf) && text.size() - kCrLf.size() >= countFrom_) {
           lastCrLf_ = text.size() - kCrLf.size();
+          resultLine = lineStart_ >= countFrom_ && ResultLineCompletion() &&
+                       IsFinalResultLine(text.substr(lineStart_, lastCrLf_ - lineStart_));
         }
       }
       completed = (firstFinal_ != std::string::npos && lastOk_ != std::string::npos &&
                    lastOk_ >= firstFinal_) ||
                   (firstReport_ != std::string::npos && lastCrLf_ != std::string::npos &&
-                   lastCrLf_ >= firstReport_);
+                   lastCrLf_ >= firstReport_) ||
+                  resultLine;
     }
+    if (byte == '\n') lineStart_ = text_.size();
   }
   if (count_ == shieldEnd_) countFrom_ = text_.size();
   if (completed) {
@@ -253,6 +266,7 @@ void ReplyFramer::Clear() {
   readsMessage_ = false;
   firstComma_ = secondComma_ = shieldBegin_ = shieldEnd_ = std::string::npos;
   countFrom_ = 0;
+  lineStart_ = 0;
 }
 
 }  // namespace orvik

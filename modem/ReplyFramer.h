@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -53,6 +54,13 @@ inline constexpr std::array<std::string_view, 9> kReportTexts = {
     "VOICE CALL : END",
     "VOICE CALL : BEGIN",
     "+NORUIM, RUIM card is not present!"};
+
+// The card's final result lines, as a terminal knows them: a line that is exactly one of these, or
+// starts with "CONNECT" (followed by nothing or a blank and the rate). Only the opt-in result-line
+// completion of the framer uses them.
+inline constexpr std::array<std::string_view, 6> kFinalResultLines = {
+    "OK", "ERROR", "NO CARRIER", "BUSY", "NO ANSWER", "NO DIALTONE"};
+bool IsFinalResultLine(std::string_view line);
 
 inline constexpr std::size_t kAccumulatorSize = 10240;
 inline constexpr std::size_t kByteCopySize = 1024;
@@ -95,6 +103,13 @@ class ReplyFramer {
   // Forget what has accumulated (for a fresh start in tests and tools).
   void Reset();
 
+  // Opt-in, off by default: a unit also completes at the CR LF that ends a final result line
+  // (IsFinalResultLine), as a terminal reads the reply of a command the tables do not know. For
+  // tools; the program's own framing never turns it on. May be set from any thread while another
+  // feeds the framer; it applies from the next line end on. IsCompleteUnit knows nothing of it.
+  void SetResultLineCompletion(bool on) { resultLines_.store(on, std::memory_order_release); }
+  bool ResultLineCompletion() const { return resultLines_.load(std::memory_order_acquire); }
+
  private:
   void Complete();
   void Clear();
@@ -122,6 +137,9 @@ class ReplyFramer {
   // Text position of the first character after the shielded span: texts and terminators that
   // start before it (once the span has begun) do not count. 0 while no span has ended.
   std::size_t countFrom_ = 0;
+  // Text position where the current line starts (after the latest LF).
+  std::size_t lineStart_ = 0;
+  std::atomic<bool> resultLines_{false};
 };
 
 }  // namespace orvik

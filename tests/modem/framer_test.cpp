@@ -261,6 +261,34 @@ TEST(MessageFraming, TheDeclaredLengthDecidesEvenForATruncatedText) {
   EXPECT_EQ(framed.units, (std::vector<std::string>{first, second}));
 }
 
+// The tools' opt-in: a final result line completes the unit of a command the tables do not know.
+TEST(ReplyFramer, ResultLineCompletionIsOptIn) {
+  struct Case {
+    std::string stream;
+    std::vector<std::string> withMode;  // units with the mode on; with it off none complete
+  };
+  const Case cases[] = {
+      {"AT\r\r\nOK\r\n", {"AT\r\r\nOK\r\n"}},
+      {"ATI\r\r\nOrvik\r\nOK then\r\n\r\nOK\r\n", {"ATI\r\r\nOrvik\r\nOK then\r\n\r\nOK\r\n"}},
+      {"ATDT#777\r\r\nCONNECT 153600\r\n", {"ATDT#777\r\r\nCONNECT 153600\r\n"}},
+      {"ATDT#777\r\r\nCONNECT\r\n", {"ATDT#777\r\r\nCONNECT\r\n"}},
+      {"ATD1\r\r\nNO CARRIER\r\nATD2\r\r\nBUSY\r\n",
+       {"ATD1\r\r\nNO CARRIER\r\n", "ATD2\r\r\nBUSY\r\n"}},
+      {"ATD1\r\r\nCONNECTED\r\n", {}},  // not a result line
+      {"OK\r\r\n", {}},                   // an echo is no result line
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Escaped(c.stream));
+    for (const bool on : {true, false}) {
+      std::vector<std::string> units;
+      ReplyFramer framer([&units](std::unique_ptr<ModemResponse> unit) { units.push_back(unit->text); });
+      framer.SetResultLineCompletion(on);
+      for (const char ch : c.stream) framer.Feed(static_cast<std::uint8_t>(ch));
+      EXPECT_EQ(units, on ? c.withMode : std::vector<std::string>{});
+    }
+  }
+}
+
 TEST(ReplyFramer, CompletesOnTheLastByteOfOk) {
   const Framed framed = FrameAll(kRsmsReply);
   ASSERT_EQ(framed.completedAt.size(), 1u);
