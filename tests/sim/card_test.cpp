@@ -1,5 +1,6 @@
 // The simulated card driven through the real modem link over its pty.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -602,6 +603,36 @@ TEST_F(CardTest, FaultsNoAnswerErrorAndGarbage) {
   ASSERT_TRUE(card_->DeliverSms("123", "x", Coding::Bits8));
   EXPECT_EQ(units_.Take("SMSR"), "\x01~\xfe#\r\nSMSR");
   EXPECT_EQ(Send("AT+SMSS?"), "\r\nAT+SMSS?\r\r\n+SMSS: 0\r\n\r\nOK\r\n");
+}
+
+// A host that has the port open but reads nothing: the pty fills, the card gives the rest of that
+// output up after a while instead of waiting for ever, and serves the next host as usual.
+TEST(CardStall, AnOutputThePtyWillNotTakeIsGivenUpAndServingGoesOn) {
+  const std::string dir = ::testing::TempDir() + "cardsim-stall-" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  CardOptions options = QuietOptions();
+  options.transcriptPath = dir + "/transcript";
+  SimulatedCard card(options);
+  ASSERT_TRUE(card.Start());
+  auto transcript = [&] {
+    std::ifstream file(options.transcriptPath);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  };
+
+  const int reader = ::open(card.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(Eventually([&] { return card.HostHasPort(); }));
+  card.SendGarbage(std::string(1 << 20, 'x'));  // far more than a pty holds
+  EXPECT_TRUE(Eventually([&] { return transcript().find(" lost ") != std::string::npos; }));
+  ::close(reader);
+
+  ModemLink link;
+  link.SetOpenPolicy(OpenPolicy{5, 230400, 20ms});
+  link.SetPortPath(card.SlavePath());
+  EXPECT_EQ(link.SendCommand("AT+SMSS?"), "AT+SMSS?\r\r\n+SMSS: 0\r\n\r\nOK\r\n");
+  link.ClosePort();
+  card.Stop();
+  std::filesystem::remove_all(dir);
 }
 
 struct PacingCase {
