@@ -60,8 +60,39 @@ void BM_Framer(benchmark::State& state) {
                                                benchmark::Counter::kInvert);
 }
 
+// "AT+RSMS=0" for a UCS-2 message of 70 characters whose text holds "OK\r\n" and report texts:
+// the framer steps over the text by its length byte. Shows the cost per byte of such a reply.
+std::string MessageReply() {
+  std::string reply = "AT+RSMS=0\r\r\n+RSMS: 0,018613800138000";
+  reply.append(50, '\0');
+  reply += ",0020040321205507,0400";
+  std::string text = "OK\r\nCNI:0811111\r\nERROR\r\n";
+  text.resize(70, 'x');
+  reply += static_cast<char>(2 * text.size());
+  for (const char c : text) {
+    reply += '\0';
+    reply += c;
+  }
+  return reply + "\r\n\r\nOK\r\n";
+}
+
+void BM_FramerMessageReply(benchmark::State& state) {
+  const std::string reply = MessageReply();
+  std::size_t units = 0;
+  orvik::ReplyFramer framer([&units](std::unique_ptr<orvik::ModemResponse>) { ++units; });
+  for (auto _ : state) {
+    units = 0;
+    for (const char c : reply) framer.Feed(static_cast<std::uint8_t>(c));
+    if (units != 1) state.SkipWithError("reply did not frame into one unit");
+  }
+  state.counters["ns/byte"] = benchmark::Counter(
+      static_cast<double>(reply.size()), benchmark::Counter::kIsIterationInvariantRate |
+                                             benchmark::Counter::kInvert);
+}
+
 BENCHMARK(BM_RescanRule)->Arg(1250)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Framer)->Arg(1250)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramerMessageReply)->Unit(benchmark::kMicrosecond);
 
 // Keeps the time per iteration of every run while printing as usual.
 class RecordingReporter : public benchmark::ConsoleReporter {

@@ -1,5 +1,5 @@
 // Feeds arbitrary card output to the framer: it must never crash or overrun, every unit must be
-// well formed, and its decisions must match the completeness rule applied to the whole text.
+// well formed, and its decisions must match the completeness rule applied to the whole unit.
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,14 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The oracle rescans, so only check agreement on inputs of modest size.
   const bool check = size <= 4096;
-  std::string text;
+  std::string unit;  // the raw bytes of the unit being framed, zero bytes included
   for (std::size_t i = 0; i < size; ++i) {
     const bool completed = framer.Feed(data[i]);
     if (!check) continue;
-    if (data[i] != 0) text.push_back(static_cast<char>(data[i]));
-    const bool expected = orvik::IsCompleteUnit(text) ;
-    if (completed != expected && text.size() < orvik::kAccumulatorSize) std::abort();
-    if (completed || framer.pending() == 0) text.clear();
+    unit.push_back(static_cast<char>(data[i]));
+    const bool expected = orvik::IsCompleteUnit(unit);
+    if (completed != expected && unit.size() < orvik::kAccumulatorSize) std::abort();
+    if (completed || framer.pending() == 0) unit.clear();
   }
   if (framer.pending() >= orvik::kAccumulatorSize) std::abort();
   return 0;

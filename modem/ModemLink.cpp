@@ -2,12 +2,14 @@
 
 #include <thread>
 
+#include "CommandLine.h"
 #include "Discovery.h"
 #include "Log.h"
 
 namespace orvik {
 namespace {
 constexpr std::string_view kLog = "modem";
+static_assert(ModemLink::kCommandBufferSize == kCommandLineSize);
 }
 
 OpenPolicy OpenPolicyFor(std::string_view systemFamily) {
@@ -70,19 +72,6 @@ void ModemLink::Shutdown() {
   ClosePort();
 }
 
-std::string CommandRefusal(std::string_view command) {
-  // "%s\r" and its terminator must fit the command line buffer.
-  if (command.size() + 2 > ModemLink::kCommandBufferSize) {
-    return "command of " + std::to_string(command.size()) + " characters refused: longer than the command line";
-  }
-  for (const char c : command) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-      return "command refused: it holds a control character: \"" + Escaped(command) + "\"";
-    }
-  }
-  return {};
-}
-
 std::string ModemLink::SendCommand(std::string_view command) {
   return Exchange({reinterpret_cast<const std::uint8_t*>(command.data()), command.size()},
                   Payload::Text, kShortPauses);
@@ -100,10 +89,9 @@ std::string ModemLink::SendBinary(std::span<const std::uint8_t> bytes) {
 std::string ModemLink::Exchange(std::span<const std::uint8_t> payload, Payload kind, int pauses) {
   if (shutDown_) return {};
   if (kind == Payload::Text) {
-    const std::string refusal =
-        CommandRefusal({reinterpret_cast<const char*>(payload.data()), payload.size()});
-    if (!refusal.empty()) {
-      LogLine(kLog, refusal);
+    const std::string_view command(reinterpret_cast<const char*>(payload.data()), payload.size());
+    if (const std::optional<std::string> why = CommandRefusal(command)) {
+      LogLine(kLog, "command refused, " + *why + ": \"" + Escaped(command.substr(0, 64)) + "\"");
       return {};
     }
   }
@@ -124,9 +112,8 @@ bool ModemLink::Begin(std::span<const std::uint8_t> payload, Payload kind) {
   std::string line;
   if (kind == Payload::Text) {
     const std::string_view command(reinterpret_cast<const char*>(payload.data()), payload.size());
-    const std::string refusal = CommandRefusal(command);
-    if (!refusal.empty()) {
-      LogLine(kLog, refusal);
+    if (const std::optional<std::string> why = CommandRefusal(command)) {
+      LogLine(kLog, "command refused, " + *why + ": \"" + Escaped(command.substr(0, 64)) + "\"");
       return false;
     }
     line.assign(command).push_back('\r');
@@ -151,8 +138,14 @@ std::optional<std::string> ModemLink::Finish() {
   std::lock_guard lock(mutex_);
   const bool ready = inFlight_ && replyReady_;
   inFlight_ = replyReady_ = writePending_ = false;
-  if (!ready) return std::nullopt;
+  if (!ready) {
+    // No reply: no reply bytes either, so nobody reads the previous reply's bytes again.
+    lastReplyBytes_ = {};
+    lastReplyUnit_.clear();
+    return std::nullopt;
+  }
   lastReplyBytes_ = replyBytes_;
+  lastReplyUnit_ = replyUnit_;
   return std::move(replySlot_);
 }
 
@@ -164,6 +157,11 @@ bool ModemLink::InFlight() const {
 ReplyBytes ModemLink::LastReplyBytes() const {
   std::lock_guard lock(mutex_);
   return lastReplyBytes_;
+}
+
+std::vector<std::uint8_t> ModemLink::LastReplyUnit() const {
+  std::lock_guard lock(mutex_);
+  return lastReplyUnit_;
 }
 
 // Reader thread, just before a command goes out. Units framed until now were made of bytes that
@@ -187,6 +185,7 @@ void ModemLink::OnUnit(std::unique_ptr<ModemResponse> unit) {
     if (inFlight_ && !writePending_ && !replyReady_ && answers) {
       replySlot_ = unit->text;
       replyBytes_ = MakeByteCopy(unit->bytes());
+      replyUnit_.assign(unit->bytes().begin(), unit->bytes().end());
       replyReady_ = true;
       isReply = true;
     }

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ReplyFramer.h"
 #include "SerialPort.h"
@@ -110,6 +111,13 @@ class ModemLink {
 
   // The raw bytes (without a leading CR LF) of the unit that the last exchange returned.
   ReplyBytes LastReplyBytes() const;
+  // All raw bytes of that unit, as they came (leading CR LF and zero bytes included, no length
+  // cap). Like LastReplyBytes, an exchange that returned nothing leaves it as it was.
+  std::vector<std::uint8_t> LastReplyUnit() const;
+
+  // Passes through to ReplyFramer::SetResultLineCompletion (for tools: complete the replies of
+  // commands the framer's tables do not know on the card's final result line).
+  void SetResultLineCompletion(bool on) { framer_.SetResultLineCompletion(on); }
 
  private:
   std::string Exchange(std::span<const std::uint8_t> payload, Payload kind, int pauses);
@@ -136,11 +144,9 @@ class ModemLink {
   bool writePending_ = false;  // its command is queued but not yet sent
   ReplyBytes replyBytes_;
   ReplyBytes lastReplyBytes_;
+  std::vector<std::uint8_t> replyUnit_;
+  std::vector<std::uint8_t> lastReplyUnit_;
 };
-
-// Why a command line cannot be sent as it is (empty when it can): longer than the command line
-// buffer, or holding a control character that would end the line early or add a second command.
-std::string CommandRefusal(std::string_view command);
 
 // Stops the card's signal-level reports for a sequence of commands and resumes them afterwards.
 inline constexpr std::string_view kLevelReportsOff = "AT*SKT*LEVEL=0";

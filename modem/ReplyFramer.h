@@ -4,9 +4,20 @@
 // complete when an echoed command of the final-reply table has been seen with "OK\r\n" at or after
 // it, or when a text of the report table has been seen with "\r\n" at or after its start. Bytes that
 // never complete a unit stay in the accumulator and open the next one.
+//
+// A unit that reads a stored message (its earliest final-reply text is the echo "AT+RSMS" or
+// "AT+SMSR") carries the message's text, which may hold any of those texts. Its message line
+// declares the text's length: counted from the second comma F of the unit (the same byte in the
+// raw unit and in its text, zero bytes left out), the header is "," + priority and privacy digits
+// + 14 date digits + "," + the coding "02" or "04" + two language digits; the raw byte at F+22 is
+// the length L and the L raw bytes after it are the text. Once the length byte has arrived, nothing that ends in the length byte or the
+// text completes the unit, and no table text or terminator that starts there counts later; what
+// follows the text is framed by the ordinary rules. A unit whose header does not have that layout
+// is framed by the ordinary rules throughout.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -54,12 +65,26 @@ inline constexpr std::array<std::string_view, 7> kUnsolicitedReportTexts = {
     "\r\nSMSR", "+NORUIM, RUIM card is not present!", "*SKT*LEVEL:"};
 bool HoldsUnsolicitedReport(std::string_view text);
 
+// The card's final result lines, as a terminal knows them: a line that is exactly one of these, or
+// starts with "CONNECT" (followed by nothing or a blank and the rate). Only the opt-in result-line
+// completion of the framer uses them.
+inline constexpr std::array<std::string_view, 6> kFinalResultLines = {
+    "OK", "ERROR", "NO CARRIER", "BUSY", "NO ANSWER", "NO DIALTONE"};
+bool IsFinalResultLine(std::string_view line);
+
 inline constexpr std::size_t kAccumulatorSize = 10240;
 inline constexpr std::size_t kByteCopySize = 1024;
 
-// The completeness rule applied to a whole accumulated text, rescanning it from the start. The
-// framer decides the same thing incrementally; this form is the reference for tests and benchmarks.
-bool IsCompleteUnit(std::string_view text);
+// The completeness rule applied to a unit's whole raw bytes (zero bytes included; they add nothing
+// to the text the tables are matched in, but they count in a message text's length), rescanning
+// from the start. The framer decides the same thing incrementally; this form is the reference for
+// tests, the fuzz target and the benchmark. A text without zero bytes is its own raw form.
+bool IsCompleteUnit(std::string_view raw);
+
+// The message layout: where the length byte lies after the second comma F, and whether the raw
+// bytes from F on (at least kMessageLengthOffset + 1 of them) hold the header that declares it.
+inline constexpr std::size_t kMessageLengthOffset = 22;
+bool IsMessageHeader(std::span<const std::uint8_t> fromSecondComma);
 
 // The raw bytes of a unit without a leading CR LF, at most kByteCopySize of them.
 struct ReplyBytes {
@@ -88,9 +113,18 @@ class ReplyFramer {
   // Forget what has accumulated (for a fresh start in tests and tools).
   void Reset();
 
+  // Opt-in, off by default: a unit also completes at the CR LF that ends a final result line
+  // (IsFinalResultLine), as a terminal reads the reply of a command the tables do not know. For
+  // tools; the program's own framing never turns it on. May be set from any thread while another
+  // feeds the framer; it applies from the next line end on. IsCompleteUnit knows nothing of it.
+  void SetResultLineCompletion(bool on) { resultLines_.store(on, std::memory_order_release); }
+  bool ResultLineCompletion() const { return resultLines_.load(std::memory_order_acquire); }
+
  private:
   void Complete();
   void Clear();
+  void NoteComma(std::size_t at);
+  void MaybeShieldMessageText(std::size_t at, std::uint8_t length);
 
   UnitHandler onUnit_;
   std::array<std::uint8_t, kAccumulatorSize> bytes_{};
@@ -102,6 +136,20 @@ class ReplyFramer {
   std::size_t lastOk_ = std::string::npos;
   std::size_t firstReport_ = std::string::npos;
   std::size_t lastCrLf_ = std::string::npos;
+  // Whether the earliest final-reply text is the echo of a message read.
+  bool readsMessage_ = false;
+  // Raw positions of the first comma and of the second (F), and the raw span of the message's
+  // length byte and text [shieldBegin_, shieldEnd_); npos when not (yet) known.
+  std::size_t firstComma_ = std::string::npos;
+  std::size_t secondComma_ = std::string::npos;
+  std::size_t shieldBegin_ = std::string::npos;
+  std::size_t shieldEnd_ = std::string::npos;
+  // Text position of the first character after the shielded span: texts and terminators that
+  // start before it (once the span has begun) do not count. 0 while no span has ended.
+  std::size_t countFrom_ = 0;
+  // Text position where the current line starts (after the latest LF).
+  std::size_t lineStart_ = 0;
+  std::atomic<bool> resultLines_{false};
 };
 
 }  // namespace orvik

@@ -342,8 +342,9 @@ std::size_t CSerialPort::Drain() {
 }
 
 void CSerialPort::MarkLost(std::string_view why) {
-  lost_ = true;
+  // Logged first, so that whoever sees DeviceLost() finds the reason already in the log.
   LogLine(kLog, "lost " + path_ + ": " + std::string(why) + "; no longer reading it");
+  lost_ = true;
   if (lostHook_) lostHook_();
 }
 

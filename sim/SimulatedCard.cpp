@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,7 +18,7 @@ namespace {
 
 constexpr std::string_view kOk = "\r\nOK\r\n";
 constexpr std::string_view kError = "\r\nERROR\r\n";
-constexpr Millis kServeTick{20};          // longest sleep of the serving thread
+constexpr Millis kClosedTick{20};         // how often a closed slave is looked at without inotify
 constexpr Millis kPacketQuiet{500};       // a packet that stops arriving this long is malformed
 constexpr Millis kDiscardQuiet{150};      // bytes after a malformed packet are dropped until this quiet
 constexpr Millis kWriteStall{300};        // a write that makes no progress this long is given up
@@ -85,12 +86,14 @@ SimulatedCard::SimulatedCard(CardOptions options) : options_(std::move(options))
     wakeRead_ = fds[0];
     wakeWrite_ = fds[1];
   }
+  inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
 }
 
 SimulatedCard::~SimulatedCard() {
   Stop();
   if (wakeRead_ >= 0) ::close(wakeRead_);
   if (wakeWrite_ >= 0) ::close(wakeWrite_);
+  if (inotify_ >= 0) ::close(inotify_);
   if (transcript_) std::fclose(transcript_);
 }
 
@@ -142,6 +145,8 @@ bool SimulatedCard::OpenPty(std::string* error) {
   }
   ::close(slave);
   ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+  // Without a watch the serving thread looks at a closed slave every kClosedTick instead.
+  watch_ = inotify_ >= 0 ? ::inotify_add_watch(inotify_, name, IN_OPEN) : -1;
 
   std::lock_guard lock(mutex_);
   master_ = master;
@@ -151,6 +156,8 @@ bool SimulatedCard::OpenPty(std::string* error) {
 }
 
 void SimulatedCard::ClosePty() {
+  if (watch_ >= 0) ::inotify_rm_watch(inotify_, watch_);  // fails once the slave is gone: no matter
+  watch_ = -1;
   std::lock_guard lock(mutex_);
   if (master_ >= 0) ::close(master_);
   master_ = -1;
@@ -245,21 +252,55 @@ bool SimulatedCard::HostOpenNow() const {
 
 // --- The serving thread ---------------------------------------------------------------------------
 
+// The thread sleeps until something happens: the host writes or closes the slave (the master),
+// opens it (the inotify watch), another thread changes the card (the wake-up pipe), the pty takes
+// bytes again after it was full, or the next timer of the card or of the output pacing is due.
 void SimulatedCard::ServeLoop() {
   char buffer[4096];
+  writeQueue_.clear();
+  stalledSince_.reset();
+  nextPieceAt_ = {};
+  bool waitingForRoom = false;
   while (!stopping_) {
     bool wasOpen;
+    std::optional<Clock::time_point> due;
     {
       std::lock_guard lock(mutex_);
       wasOpen = hostOpen_;
+      due = NextTimerDue();
     }
-    // While the host has the slave closed, the master reports hang-up without end: sleep on the
-    // wake-up pipe alone and look at the master once per tick.
-    pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {master_, POLLIN, 0}};
-    const int ready = ::poll(fds, wasOpen ? 2 : 1, static_cast<int>(kServeTick.count()));
+    if (!writeQueue_.empty()) {
+      // The next piece, or the end of the wait for room after which the output is given up.
+      const Clock::time_point next =
+          waitingForRoom ? *stalledSince_ + kWriteStall : nextPieceAt_;
+      due = due ? std::min(*due, next) : next;
+    }
+    const bool watched = watch_ >= 0;
+    if (!wasOpen && !watched) {
+      const Clock::time_point tick = Clock::now() + kClosedTick;
+      due = due ? std::min(*due, tick) : tick;
+    }
+    int timeout = -1;
+    if (due) {
+      const auto wait = std::chrono::ceil<Millis>(*due - Clock::now());
+      timeout = static_cast<int>(std::clamp<Millis::rep>(wait.count(), 0, 60'000));
+    }
+
+    // While the host has the slave closed, the master reports hang-up without end: then the master
+    // is left out, and the watch says when the host opens the slave.
+    pollfd fds[3] = {{wakeRead_, POLLIN, 0}, {-1, 0, 0}, {-1, 0, 0}};
+    if (wasOpen) {
+      fds[1] = {master_, static_cast<short>(POLLIN | (waitingForRoom ? POLLOUT : 0)), 0};
+    }
+    if (!wasOpen && watched) fds[2] = {inotify_, POLLIN, 0};
+    const int ready = ::poll(fds, 3, timeout);
     if (ready < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) {
       while (::read(wakeRead_, buffer, sizeof buffer) > 0) {
+      }
+    }
+    if (fds[2].revents & POLLIN) {
+      while (::read(inotify_, buffer, sizeof buffer) > 0) {
       }
     }
     if (stopping_) break;
@@ -280,7 +321,6 @@ void SimulatedCard::ServeLoop() {
     if (!input.empty()) Transcript("host>card", input);
 
     const auto now = Clock::now();
-    std::vector<Output> out;
     {
       std::lock_guard lock(mutex_);
       // What the host wrote before it let go still belongs to the state it left.
@@ -295,64 +335,86 @@ void SimulatedCard::ServeLoop() {
         }
       }
       RunTimers(now);
-      out.swap(outbox_);
+      for (Output& o : outbox_) writeQueue_.push_back(std::move(o));
+      outbox_.clear();
     }
-    for (const Output& o : out) {
-      if (stopping_) break;
-      WriteOut(o);
-    }
+    waitingForRoom = WritePending(Clock::now());
   }
 }
 
-void SimulatedCard::WriteOut(const Output& out) {
-  if (out.unsolicited && !HostOpenNow()) {
-    Transcript("dropped", out.bytes);
-    return;
-  }
-  WriteAll(out.bytes);
+std::optional<SimulatedCard::Clock::time_point> SimulatedCard::NextTimerDue() const {
+  std::optional<Clock::time_point> due;
+  auto consider = [&due](bool active, Clock::time_point at) {
+    if (active && (!due || at < *due)) due = at;
+  };
+  consider(levelReports_, nextLevel_);
+  consider(call_ == CallState::Dialling && answerPending_, answerAt_);
+  consider(call_ == CallState::Ringing, nextRing_);
+  consider(sendStatus_ == 5, sendDone_);
+  consider(inPacket_ || discarding_, packetDeadline_);
+  return due;
 }
 
-void SimulatedCard::WriteAll(std::string_view bytes) {
-  std::size_t chunk;
+// Writes the queue in pieces (the split and baud settings; the whole output otherwise), with the
+// pause between two pieces of one output, as the line would. A report nobody can hear is dropped
+// when its turn comes; an output the pty takes no byte of for kWriteStall is lost.
+bool SimulatedCard::WritePending(Clock::time_point now) {
+  std::size_t chunkSetting;
   Millis splitPause;
   int baud;
   {
     std::lock_guard lock(mutex_);
-    chunk = splitChunk_;
+    chunkSetting = splitChunk_;
     splitPause = splitPause_;
     baud = baud_;
   }
-  if (chunk == 0) chunk = baud > 0 ? static_cast<std::size_t>(std::max(1, baud / 1000)) : bytes.size();
-  while (!bytes.empty() && !stopping_) {
-    const std::size_t piece = std::min(chunk, bytes.size());
-    std::size_t done = 0;
-    auto stallSince = Clock::now();
-    while (done < piece && !stopping_) {
-      const ssize_t n = ::write(master_, bytes.data() + done, piece - done);
-      if (n > 0) {
-        done += static_cast<std::size_t>(n);
-        stallSince = Clock::now();
+  while (!writeQueue_.empty() && !stopping_) {
+    Output& o = writeQueue_.front();
+    if (o.written == 0 && o.pieceEnd == 0 && o.unsolicited && !HostOpenNow()) {
+      Transcript("dropped", o.bytes);
+      writeQueue_.pop_front();
+      continue;
+    }
+    if (o.written == o.pieceEnd) {
+      if (now < nextPieceAt_) return false;
+      std::size_t chunk = chunkSetting;
+      if (chunk == 0) {
+        chunk = baud > 0 ? static_cast<std::size_t>(std::max(1, baud / 1000)) : o.bytes.size();
+      }
+      o.pieceStart = o.written;
+      o.pieceEnd = o.written + std::min(chunk, o.bytes.size() - o.written);
+    }
+    const ssize_t n = ::write(master_, o.bytes.data() + o.written, o.pieceEnd - o.written);
+    if (n > 0) {
+      o.written += static_cast<std::size_t>(n);
+      stalledSince_.reset();
+      if (o.written < o.pieceEnd) continue;
+      const std::size_t piece = o.pieceEnd - o.pieceStart;
+      Transcript("card>host", std::string_view(o.bytes).substr(o.pieceStart, piece));
+      if (o.written == o.bytes.size()) {
+        writeQueue_.pop_front();
         continue;
       }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno == EAGAIN && Clock::now() - stallSince < kWriteStall) {
-        pollfd fd{master_, POLLOUT, 0};
-        ::poll(&fd, 1, static_cast<int>(kServeTick.count()));
-        continue;
+      // Ten bits a byte on the line.
+      auto pause = std::chrono::duration_cast<std::chrono::microseconds>(splitPause);
+      if (baud > 0) {
+        pause = std::max(pause, std::chrono::microseconds(static_cast<long long>(piece) * 10'000'000 / baud));
       }
-      Transcript("lost", bytes.substr(done));
-      return;
+      now = Clock::now();
+      nextPieceAt_ = now + pause;
+      continue;
     }
-    Transcript("card>host", bytes.substr(0, piece));
-    bytes.remove_prefix(piece);
-    if (bytes.empty()) break;
-    // Ten bits a byte on the line.
-    auto pause = std::chrono::duration_cast<std::chrono::microseconds>(splitPause);
-    if (baud > 0) {
-      pause = std::max(pause, std::chrono::microseconds(static_cast<long long>(piece) * 10'000'000 / baud));
+    if (n < 0 && errno == EINTR) continue;
+    now = Clock::now();
+    if (n < 0 && errno == EAGAIN) {
+      if (!stalledSince_) stalledSince_ = now;
+      if (now - *stalledSince_ < kWriteStall) return true;
     }
-    if (pause.count() > 0) std::this_thread::sleep_for(pause);
+    Transcript("lost", std::string_view(o.bytes).substr(o.written));
+    writeQueue_.pop_front();
+    stalledSince_.reset();
   }
+  return false;
 }
 
 void SimulatedCard::Transcript(std::string_view direction, std::string_view bytes) {

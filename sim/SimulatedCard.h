@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -136,6 +137,9 @@ class SimulatedCard {
   struct Output {
     std::string bytes;
     bool unsolicited = false;
+    // Progress of the serving thread's write: bytes written, and the piece being written.
+    std::size_t written = 0;
+    std::size_t pieceStart = 0, pieceEnd = 0;
   };
   using Clock = std::chrono::steady_clock;
 
@@ -146,8 +150,10 @@ class SimulatedCard {
   void ServeLoop();
   void Wake();
   bool HostOpenNow() const;
-  void WriteOut(const Output& out);
-  void WriteAll(std::string_view bytes);
+  // Serving thread: writes what is due of the write queue; true while a write waits for room.
+  bool WritePending(Clock::time_point now);
+  // When the serving thread must next look, or nullopt when nothing is due; mutex_ held.
+  std::optional<Clock::time_point> NextTimerDue() const;
   void Transcript(std::string_view direction, std::string_view bytes);
 
   // All below run with mutex_ held.
@@ -174,6 +180,9 @@ class SimulatedCard {
   // Owned by the serving thread while it runs; changed by Start/Stop/Plug/Unplug otherwise.
   int master_ = -1;
   int wakeRead_ = -1, wakeWrite_ = -1;
+  // Tells the serving thread that the host opened the slave: a closed slave shows only as a
+  // hang-up on the master, which ends only when someone opens it, with no event of its own.
+  int inotify_ = -1, watch_ = -1;
   std::thread thread_;
   std::atomic<bool> stopping_{false};
 
@@ -182,6 +191,11 @@ class SimulatedCard {
   PortHandler portHandler_;
   std::vector<Output> outbox_;
   bool hostOpen_ = false;
+
+  // Serving thread only: output not yet written, paced by the split and baud settings.
+  std::deque<Output> writeQueue_;
+  Clock::time_point nextPieceAt_{};
+  std::optional<Clock::time_point> stalledSince_;  // the pty took no more bytes since then
 
   // Line and mode.
   bool echo_ = false;

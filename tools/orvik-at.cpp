@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -13,15 +14,45 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "Discovery.h"
 #include "Log.h"
 #include "ModemLink.h"
+#include "ReplyFramer.h"
 
 namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitTimeout = 1;
 constexpr int kExitNoCard = 2;
+constexpr int kExitRefused = 3;
+
+// Commands whose echo is in none of the framer's tables but whose reply the card frames with texts
+// of its own ("+RLOCK:", "+FSET:", "+PRLS:", "*SKT*LEVEL:", "VOICE CALL : BEGIN"), so that the reply
+// must not end at its first result line.
+constexpr std::array<std::string_view, 5> kSelfFramedCommands = {
+    "AT+RLOCK", "AT+FSET", "AT+PRLS", "AT*SKT*LEVEL", "AT$QCCAV"};
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// Whether the program's own framing completes the reply: the echo holds a final-reply text (the
+// framer matches the echo as it comes, case and all), or the card frames the reply itself.
+bool FramedByTheTables(std::string_view command) {
+  for (const std::string_view text : orvik::kFinalReplyTexts) {
+    if (command.find(text) != std::string_view::npos) return true;
+  }
+  const std::string upper = Upper(command);
+  for (const std::string_view name : kSelfFramedCommands) {
+    if (upper.find(name) != std::string::npos) return true;
+  }
+  return false;
+}
 
 void PrintUsage(std::FILE* out) {
   std::fputs(
@@ -36,11 +67,20 @@ void PrintUsage(std::FILE* out) {
       "                        that many seconds\n"
       "  -h, --help            show this help and exit\n"
       "\n"
-      "Each reply is printed on one line, control bytes as C escapes (\\r, \\n, \\xNN);\n"
-      "a command that got no complete reply prints an empty line.\n"
+      "A reply is complete where the program takes it as complete: at the OK after a\n"
+      "text it knows (the echo of ATE1, AT+RSMS=i, AT+RUIMPB=8, ..., or +RLOCK:, +FSET:),\n"
+      "or at the end of a report line (ERROR, *SKT*LEVEL:, +PRLS:, VOICE CALL : BEGIN,\n"
+      "...). The reply of a command the program's framing does not know (AT, ATI,\n"
+      "AT+VOL=2, ATDT#777, ...) is complete at the card's final result line: OK, ERROR,\n"
+      "NO CARRIER, BUSY, NO ANSWER, NO DIALTONE or CONNECT.\n"
+      "\n"
+      "Each reply is printed on one line with the bytes exactly as they came, zero bytes\n"
+      "included, control and other bytes as C escapes (\\r, \\n, \\xNN); a command that\n"
+      "got no complete reply prints an empty line. A command is refused before anything\n"
+      "is sent when it holds a control character or is longer than 510 characters.\n"
       "\n"
       "Exit status: 0 when every command had a reply, 1 when any did not,\n"
-      "2 when no card or port could be used.\n"
+      "2 when no card or port could be used, 3 when a command was refused.\n"
       "\n"
       "Example: orvik-at --port /dev/ttyUSB0 ATE1 'AT+RLOCK?'\n",
       out);
@@ -122,6 +162,13 @@ int main(int argc, char** argv) {
     PrintUsage(stderr);
     return kExitNoCard;
   }
+  for (const std::string& command : commands) {
+    if (const std::optional<std::string> why = orvik::CommandRefusal(command)) {
+      std::fprintf(stderr, "orvik-at: command \"%s\" refused, %s; nothing was sent\n",
+                   orvik::Escaped(command.substr(0, 64)).c_str(), why->c_str());
+      return kExitRefused;
+    }
+  }
 
   orvik::CDeviceFinder finder(orvik::CDeviceFinder::ExplicitPathFrom(portOption));
   if (!finder.FindPcmciaPort() && !finder.FindUsbPort()) {
@@ -137,7 +184,8 @@ int main(int argc, char** argv) {
 
   UnitQueue units;
   orvik::ModemLink link([&units](std::unique_ptr<orvik::ModemResponse> unit) {
-    units.Push(std::move(unit->text));
+    const auto bytes = unit->bytes();
+    units.Push(std::string(bytes.begin(), bytes.end()));
   });
   link.SetPortPath(finder.PortPath());
   if (link.OpenPort() != 0) {
@@ -153,16 +201,25 @@ int main(int argc, char** argv) {
   };
 
   int status = kExitOk;
-  std::vector<std::string> replies;
+  std::vector<std::string> replies;  // raw bytes
   for (const std::string& command : commands) {
-    std::string reply = longWait ? link.SendCommandLong(command) : link.SendCommand(command);
-    if (reply.empty()) status = kExitTimeout;
+    link.SetResultLineCompletion(!FramedByTheTables(command));
+    const std::string text = longWait ? link.SendCommandLong(command) : link.SendCommand(command);
+    if (text.empty()) {
+      status = kExitTimeout;
+      print({});
+      continue;
+    }
+    const std::vector<std::uint8_t> unit = link.LastReplyUnit();
+    std::string reply(unit.begin(), unit.end());
     print(reply);
-    if (!reply.empty()) replies.push_back(std::move(reply));
+    replies.push_back(std::move(reply));
   }
+  link.SetResultLineCompletion(false);
 
   if (listenSeconds > 0) {
     // Every unit reaches the queue, the replies printed above included: skip those once each.
+    // Units are raw bytes, as they came.
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                               std::chrono::duration<double>(listenSeconds));

@@ -205,6 +205,8 @@ TEST_F(ExchangeTest, AwaitedExchangeEndsWithItsReplyOrWithout) {
   const std::string dial = "AT+CDV0811111;";
   ASSERT_TRUE(link_.Begin({reinterpret_cast<const std::uint8_t*>(dial.data()), dial.size()}, ModemLink::Payload::Text));
   EXPECT_EQ(link_.Finish(), std::nullopt);
+  // The card answers once the command has reached it (the link purges what came before it).
+  for (int i = 0; i < 300 && peer_.Received().find(dial) == std::string::npos; ++i) std::this_thread::sleep_for(10ms);
   peer_.Send(Echoed(dial, "\r\nOK\r\n"));
   ASSERT_TRUE(WaitForUnits(2));
   EXPECT_EQ(notices, 1);

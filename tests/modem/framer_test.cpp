@@ -54,6 +54,34 @@ TEST_P(FramingTable, FramesIntoUnits) {
 const std::string kRsmsReply =
     "AT+RSMS=0\r\r\n+RSMS: 00,8612345678,2026/12/12,13:05:10,02,5,Hello\r\n\r\nOK\r\n";
 
+// A message line as the card lays it out: the tag's first field, a comma, read flag, international
+// flag and sender, zero bytes of padding, then from the second comma ",00" + date + ",EE00", the
+// length byte and the text, and CR LF.
+std::string MessageLine(std::string_view tag, std::string_view coding, std::string_view body,
+                        std::size_t padding = 50) {
+  std::string line = "\r\n" + std::string(tag) + ": 0,018613800138000";
+  line.append(padding, '\0');
+  line += ",0020040321205507," + std::string(coding) + "00";
+  line += static_cast<char>(static_cast<unsigned char>(body.size()));
+  line += body;
+  return line + "\r\n";
+}
+
+// Big-endian UCS-2 of ASCII text.
+std::string Ucs2(std::string_view ascii) {
+  std::string out;
+  for (const char c : ascii) {
+    out += '\0';
+    out += c;
+  }
+  return out;
+}
+
+std::string ReadReply(std::string_view command, std::string_view coding, std::string_view body) {
+  const std::string_view tag = command.starts_with("AT+SMSR") ? "+SMSR" : "+RSMS";
+  return std::string(command) + "\r" + MessageLine(tag, coding, body) + "\r\nOK\r\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Replies, FramingTable,
     testing::Values(
@@ -108,6 +136,159 @@ INSTANTIATE_TEST_SUITE_P(
                     ""}),
     [](const testing::TestParamInfo<FramingCase>& info) { return info.param.name; });
 
+// --- Units that read a stored message: the declared text is stepped over ------------------------
+
+struct RawFramed {
+  std::vector<std::string> units;  // raw bytes
+  std::vector<std::size_t> completedAt;
+  std::string leftover;            // text still in the accumulator
+};
+
+RawFramed FrameRaw(std::string_view stream) {
+  RawFramed out;
+  ReplyFramer framer([&out](std::unique_ptr<ModemResponse> unit) {
+    const auto bytes = unit->bytes();
+    out.units.emplace_back(bytes.begin(), bytes.end());
+  });
+  for (std::size_t i = 0; i < stream.size(); ++i) {
+    if (framer.Feed(static_cast<std::uint8_t>(stream[i]))) out.completedAt.push_back(i);
+  }
+  out.leftover = framer.pendingText();
+  return out;
+}
+
+struct MessageCase {
+  std::string name;
+  const char* command;
+  const char* coding;
+  std::string body;  // the stored text as it goes on the line (UCS-2 already encoded)
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+
+class MessageFraming : public testing::TestWithParam<MessageCase> {};
+
+// The whole message and its OK are one unit, completed on the OK's last byte, and the next reply
+// frames cleanly behind it.
+TEST_P(MessageFraming, TheReplyIsOneUnitWhateverTheTextHolds) {
+  const MessageCase& c = GetParam();
+  const std::string reply = ReadReply(c.command, c.coding, c.body);
+  const std::string next = "AT+SMSS?\r\r\n+SMSS: 0\r\n\r\nOK\r\n";
+  const RawFramed framed = FrameRaw(reply + next);
+  ASSERT_EQ(framed.units.size(), 2u) << Escaped(reply);
+  EXPECT_EQ(framed.units[0], reply);
+  EXPECT_EQ(framed.completedAt[0], reply.size() - 1);
+  EXPECT_EQ(framed.units[1], next);
+  EXPECT_EQ(framed.leftover, "");
+  EXPECT_TRUE(IsCompleteUnit(reply));
+  EXPECT_FALSE(IsCompleteUnit(std::string_view(reply).substr(0, reply.size() - 1)));
+}
+
+std::vector<MessageCase> MessageCases() {
+  std::vector<MessageCase> cases;
+  const std::pair<const char*, std::string> texts[] = {
+      {"Ok", "OK\r\nand more"},
+      {"Error", "ERROR\r\n"},
+      {"CallerId", "CNI:0811111\r\n"},
+      {"NoRuim", "+NORUIM, RUIM card is not present!\r\n"},
+      {"NewMessageReport", "\r\nSMSR\r\n"},
+      {"EchoOfAnotherRead", "AT+RSMS=1\r\r\nOK\r\n"},
+      {"OkEndedByTheLineEnd", "see you OK"},     // "OK" + the line's own CR LF
+      {"ErrorEndedByTheLineEnd", "ERROR"},
+      {"OkAfterALengthByteOfCr", "\nOK\r\n1234"},  // 13 bytes: the length byte is CR
+  };
+  for (const auto& [name, text] : texts) {
+    for (const char* command : {"AT+RSMS=0", "AT+SMSR"}) {
+      const std::string caseName =
+          std::string(name) + (std::string_view(command) == "AT+SMSR" ? "ReadNewest" : "ReadByIndex");
+      cases.push_back({caseName, command, "02", text});
+      cases.push_back({caseName + "Ucs2", command, "04", Ucs2(text)});
+    }
+  }
+  // The length byte is "O" (79) and the text goes on "K\r\n".
+  cases.push_back({"LengthByteStartsAnOk", "AT+RSMS=0", "02", "K\r\n" + std::string(76, 'x')});
+  cases.push_back({"LongestUcs2", "AT+SMSR", "04", Ucs2(std::string(17, 'x') + "OK\r\n" +
+                                                             std::string(49, 'y'))});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, MessageFraming, testing::ValuesIn(MessageCases()),
+                         [](const testing::TestParamInfo<MessageCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST(MessageFraming, RepliesWithoutAMessageLayoutFrameAsBefore) {
+  struct Case {
+    const char* name;
+    std::string stream;
+    std::vector<std::string> units;
+    std::string leftover;
+  };
+  const std::string message = MessageLine("+RSMS", "02", "OK\r\n");
+  const std::string badCoding = MessageLine("+RSMS", "03", "OK\r\n");
+  auto withoutLineEnd = [](const std::string& line) { return line.substr(0, line.size() - 2); };
+  const Case cases[] = {
+      {"EmptyIndex", "AT+RSMS=5\r\r\nERROR\r\n", {"AT+RSMS=5\r\r\nERROR\r\n"}, ""},
+      {"EmptyStore", "\r\nAT+SMSR\r\r\nERROR\r\n", {"\r\nAT+SMSR\r\r\nERROR\r\n"}, ""},
+      // A message line that ends in ERROR instead of OK.
+      {"ErrorAfterTheMessage", "AT+RSMS=0\r" + message + "\r\nERROR\r\n",
+       {"AT+RSMS=0\r" + message + "\r\nERROR\r\n"}, ""},
+      // Another command's reply holding the same layout is not stepped over: the text's OK ends it.
+      {"NotAMessageRead", "AT+RUIMPB=8\r" + message + "\r\nOK\r\n",
+       {"AT+RUIMPB=8\r" + withoutLineEnd(message)}, "\r\n\r\nOK\r\n"},
+      // An unknown coding: the header is not the layout, the ordinary rules apply.
+      {"UnknownCoding", "AT+RSMS=0\r" + badCoding + "\r\nOK\r\n",
+       {"AT+RSMS=0\r" + withoutLineEnd(badCoding)}, "\r\n\r\nOK\r\n"},
+      // No echo: the unit has no final-reply text, so its text's report completes it.
+      {"EchoOff", "\r\nERROR\r\n", {"\r\nERROR\r\n"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RawFramed framed = FrameRaw(c.stream);
+    EXPECT_EQ(framed.units, c.units);
+    EXPECT_EQ(framed.leftover, c.leftover);
+  }
+}
+
+// While the text is arriving nothing completes, even when the text is cut short and the next
+// reply's bytes land inside it; the unit then completes on the first OK after the declared text.
+TEST(MessageFraming, TheDeclaredLengthDecidesEvenForATruncatedText) {
+  std::string line = MessageLine("+RSMS", "02", std::string(10, 'x'));
+  line.resize(line.size() - 2 - 6);  // four of the ten text bytes arrive, then two replies
+  const std::string first = "AT+RSMS=0\r" + line + "ATE1\r\r\nOK\r\n";  // "ATE1\r\r" ends the text
+  const std::string second = "ATE1\r\r\nOK\r\n";
+  const RawFramed framed = FrameRaw(first + second);
+  EXPECT_EQ(framed.units, (std::vector<std::string>{first, second}));
+}
+
+// The tools' opt-in: a final result line completes the unit of a command the tables do not know.
+TEST(ReplyFramer, ResultLineCompletionIsOptIn) {
+  struct Case {
+    std::string stream;
+    std::vector<std::string> withMode;  // units with the mode on; with it off none complete
+  };
+  const Case cases[] = {
+      {"AT\r\r\nOK\r\n", {"AT\r\r\nOK\r\n"}},
+      {"ATI\r\r\nOrvik\r\nOK then\r\n\r\nOK\r\n", {"ATI\r\r\nOrvik\r\nOK then\r\n\r\nOK\r\n"}},
+      {"ATDT#777\r\r\nCONNECT 153600\r\n", {"ATDT#777\r\r\nCONNECT 153600\r\n"}},
+      {"ATDT#777\r\r\nCONNECT\r\n", {"ATDT#777\r\r\nCONNECT\r\n"}},
+      {"ATD1\r\r\nNO CARRIER\r\nATD2\r\r\nBUSY\r\n",
+       {"ATD1\r\r\nNO CARRIER\r\n", "ATD2\r\r\nBUSY\r\n"}},
+      {"ATD1\r\r\nCONNECTED\r\n", {}},  // not a result line
+      {"OK\r\r\n", {}},                   // an echo is no result line
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Escaped(c.stream));
+    for (const bool on : {true, false}) {
+      std::vector<std::string> units;
+      ReplyFramer framer([&units](std::unique_ptr<ModemResponse> unit) { units.push_back(unit->text); });
+      framer.SetResultLineCompletion(on);
+      for (const char ch : c.stream) framer.Feed(static_cast<std::uint8_t>(ch));
+      EXPECT_EQ(units, on ? c.withMode : std::vector<std::string>{});
+    }
+  }
+}
+
 TEST(ReplyFramer, CompletesOnTheLastByteOfOk) {
   const Framed framed = FrameAll(kRsmsReply);
   ASSERT_EQ(framed.completedAt.size(), 1u);
@@ -148,28 +329,44 @@ TEST(ReplyFramer, OverflowDropsTheAccumulatorAndFramingGoesOn) {
   EXPECT_NE(lines[0].find("dropped 10240 bytes"), std::string::npos) << lines[0];
 }
 
-// The incremental decision must agree with the rule applied to the whole text, byte by byte,
-// whatever the card sends.
-TEST(ReplyFramer, AgreesWithTheRescanningRuleOnRandomStreams) {
+// The incremental decision must agree with the rule applied to the whole unit, byte by byte,
+// whatever the card sends. `prefix` opens each stream (empty, or the head of a message line).
+void ExpectAgreementOnRandomStreams(const std::vector<std::string>& prefixes, unsigned seed) {
+  using namespace std::string_literals;
   const std::vector<std::string> pieces = {
       "OK\r\n", "\r\n", "\r", "\n", "OK", "ATE1", "AT+RSMS=1", "+RLOCK:", "ERROR", "\r\nSMSR",
       "CNI:", "*SKT*LEVEL:", "VOICE CALL : END", "MISSED_CALL :", "AT+CDV", "AT+VOL=2",
-      "x", "K\r", "O", "\0"s, "AT+RUIMPB", "+FSET:", "RING"};
-  std::mt19937 rng(20261212);
-  for (int round = 0; round < 300; ++round) {
-    std::string text;
+      "x", "K\r", "O", "\0"s, "AT+RUIMPB", "+FSET:", "RING", ",", "AT+SMSR\r\r\n+SMSR: 0,0112",
+      ",0020040321205507,0200", ",0020040321205507,0400", "\x03", "\x06"};
+  std::mt19937 rng(seed);
+  for (int round = 0; round < 400; ++round) {
+    std::string raw;
     ReplyFramer framer({});
-    for (int p = 0; p < 40; ++p) {
-      const std::string& piece = pieces[rng() % pieces.size()];
-      for (const char ch : piece) {
-        if (ch != '\0') text.push_back(ch);
-        const bool expected = IsCompleteUnit(text);
-        ASSERT_EQ(framer.Feed(static_cast<std::uint8_t>(ch)), expected)
-            << "round " << round << " text \"" << Escaped(text) << "\"";
-        if (expected) text.clear();
-      }
+    std::string stream = prefixes[rng() % prefixes.size()];
+    for (int p = 0; p < 40; ++p) stream += pieces[rng() % pieces.size()];
+    for (const char ch : stream) {
+      raw.push_back(ch);
+      const bool expected = IsCompleteUnit(raw);
+      ASSERT_EQ(framer.Feed(static_cast<std::uint8_t>(ch)), expected)
+          << "round " << round << " unit \"" << Escaped(raw) << "\"";
+      if (expected) raw.clear();
     }
   }
+}
+
+TEST(ReplyFramer, AgreesWithTheRescanningRuleOnRandomStreams) {
+  ExpectAgreementOnRandomStreams({""}, 20261212);
+}
+
+TEST(ReplyFramer, AgreesWithTheRescanningRuleOnRandomMessageReplies) {
+  using namespace std::string_literals;
+  const std::string head = ": 0,018613800138000"s + std::string(7, '\0');
+  ExpectAgreementOnRandomStreams(
+      {"AT+RSMS=0\r\r\n+RSMS" + head + ",0020040321205507,0200",
+       "\r\nAT+SMSR\r\r\n+SMSR" + head + ",0020040321205507,0400",
+       "AT+SMSR\r\r\n+SMSR" + head + ",0020040321205507,0400\x04\0O\0K",
+       "AT+RSMS=0\r\r\n+RSMS" + head + ",0020040321205507,020"},
+      20040321);
 }
 
 TEST(ByteCopy, DropsALeadingCrLfAndKeepsAtMost1024Bytes) {

@@ -69,49 +69,106 @@ ToolRun RunTool(const std::vector<std::string>& args, const char* portEnv = null
   return run;
 }
 
+using namespace std::string_literals;
+
+// A message reply whose UCS-2 text "OK" holds zero bytes (and the text's own line end).
+const std::string kMessageReply =
+    "\r\n+RSMS: 0,015\0\0,0020040321205507,0400\x08\0O\0K\0\r\0\n\r\n\r\nOK\r\n"s;
+
 std::string Card(const std::string& command) {
   if (command == "ATE1") return Echoed(command, "\r\nOK\r\n");
   if (command == "AT+RLOCK?") return Echoed(command, "\r\n+RLOCK: NOLOCK,\r\n\r\nOK\r\n");
-  if (command == "AT+VOL=2") return Echoed(command, "\r\nOK\r\n");  // frames by no table text
+  if (command == "AT+RSMS=0") return Echoed(command, kMessageReply);
+  // Commands outside the framer's tables.
+  if (command == "AT" || command == "AT+VOL=2") return Echoed(command, "\r\nOK\r\n");
+  if (command == "ATI") return Echoed(command, "\r\nOrvik\r\nOK but not a result\r\n\r\nOK\r\n");
+  if (command == "AT+BAD") return Echoed(command, "\r\nERROR\r\n");
+  if (command == "ATDT#777") return Echoed(command, "\r\nCONNECT 153600\r\n");
+  if (command == "ATD123") return Echoed(command, "\r\nNO CARRIER\r\n");
+  // The card frames these with texts of its own: their first OK does not end them.
   if (command == "AT+PRLS=1") {
-    return Echoed(command, "\r\n+PRLS: 1\r\n\r\nOK\r\n") + "\r\nRING\r\n\r\nCNI: 0812345678,0\r\n";
+    return Echoed(command, "\r\nOK\r\n\r\n+PRLS: 1\r\n") + "\r\nRING\r\n\r\nCNI: 0812345678,0\r\n";
   }
-  return {};
+  if (command == "AT+PRLS?") return Echoed(command, "\r\nOK\r\n");  // its report line is missing
+  return {};                                                          // no answer at all
 }
 
-TEST(OrvikAt, PrintsEachReplyEscapedOnItsOwnLine) {
+struct ToolCase {
+  const char* name;
+  std::vector<std::string> args;  // after "--port PATH"
+  int status;
+  std::string out;
+};
+
+TEST(OrvikAt, PrintsEachReplyAsItsBytesCame) {
+  const ToolCase cases[] = {
+      {"TableCommandsEscaped", {"ATE1", "AT+RLOCK?"}, 0,
+       "ATE1\\r\\r\\nOK\\r\\n\n"
+       "AT+RLOCK?\\r\\r\\n+RLOCK: NOLOCK,\\r\\n\\r\\nOK\\r\\n\n"},
+      {"HexBytes", {"--hex", "ATE1"}, 0, "41 54 45 31 0d 0d 0a 4f 4b 0d 0a\n"},
+      {"ZeroBytesOfAUcs2MessageKept", {"AT+RSMS=0"}, 0,
+       "AT+RSMS=0\\r\\r\\n+RSMS: 0,015\\x00\\x00,0020040321205507,0400\\x08\\x00O\\x00K\\x00\\r"
+       "\\x00\\n\\r\\n\\r\\nOK\\r\\n\n"},
+      {"PlainCommandsEndAtTheirResultLine", {"AT", "ATI", "AT+VOL=2", "AT+BAD", "ATD123", "ATDT#777"}, 0,
+       "AT\\r\\r\\nOK\\r\\n\n"
+       "ATI\\r\\r\\nOrvik\\r\\nOK but not a result\\r\\n\\r\\nOK\\r\\n\n"
+       "AT+VOL=2\\r\\r\\nOK\\r\\n\n"
+       "AT+BAD\\r\\r\\nERROR\\r\\n\n"
+       "ATD123\\r\\r\\nNO CARRIER\\r\\n\n"
+       "ATDT#777\\r\\r\\nCONNECT 153600\\r\\n\n"},
+      // No answer: an empty line and status 1.
+      {"SilenceTimesOut", {"AT+MUTE", "ATE1"}, 1, "\nATE1\\r\\r\\nOK\\r\\n\n"},
+      // A self-framed reply without its report does not end at its OK; it leads the next unit.
+      {"UnframedReplyLeadsTheNextUnit", {"AT+PRLS?", "ATE1"}, 1,
+       "\nAT+PRLS?\\r\\r\\nOK\\r\\nATE1\\r\\r\\nOK\\r\\n\n"},
+      // The report line ends it, and the listen phase prints what followed it, as it came.
+      {"ListenAfterASelfFramedReply", {"--listen", "0.5", "AT+PRLS=1"}, 0,
+       "AT+PRLS=1\\r\\r\\nOK\\r\\n\\r\\n+PRLS: 1\\r\\n\n"
+       "\\r\\nRING\\r\\n\\r\\nCNI: 0812345678,0\\r\\n\n"},
+  };
+  for (const ToolCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyPeer card;
+    card.Serve(Card);
+    std::vector<std::string> args{"--port", card.Path()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
+TEST(OrvikAt, ThePortMayComeFromTheEnvironment) {
   PtyPeer card;
   card.Serve(Card);
-  const ToolRun run = RunTool({"--port", card.Path(), "ATE1", "AT+RLOCK?"});
+  const ToolRun run = RunTool({"ATE1"}, card.Path().c_str());
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "ATE1\\r\\r\\nOK\\r\\n\n"
-                     "AT+RLOCK?\\r\\r\\n+RLOCK: NOLOCK,\\r\\n\\r\\nOK\\r\\n\n");
+  EXPECT_EQ(run.out, "ATE1\\r\\r\\nOK\\r\\n\n");
 }
 
-TEST(OrvikAt, HexOutputAndThePortFromTheEnvironment) {
+TEST(OrvikAt, ARefusedCommandStopsBeforeAnythingIsSent) {
+  struct Case {
+    std::string command;
+    std::string message;
+  };
+  for (const Case& c : {Case{"AT+CDV123;\rAT+RSMS=0", "control character \\r at position 11"},
+                        Case{"AT\x7f", "control character \\x7f at position 3"},
+                        Case{"AT" + std::string(509, '1'), "511 characters; the command line holds 510"}}) {
+    PtyPeer card;
+    card.Serve(Card);
+    const ToolRun run = RunTool({"--port", card.Path(), "ATE1", c.command});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("refused"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(card.Received(), "");
+  }
+  // The longest command that fits goes out.
   PtyPeer card;
   card.Serve(Card);
-  const ToolRun run = RunTool({"--hex", "ATE1"}, card.Path().c_str());
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "41 54 45 31 0d 0d 0a 4f 4b 0d 0a\n");
-}
-
-TEST(OrvikAt, ATimeOutPrintsAnEmptyLineAndFails) {
-  PtyPeer card;
-  card.Serve(Card);
-  const ToolRun run = RunTool({"--port", card.Path(), "AT+VOL=2", "ATE1"});
-  EXPECT_EQ(run.status, 1);
-  // The unframed reply leads the next unit, as the card's bytes arrived.
-  EXPECT_EQ(run.out, "\nAT+VOL=2\\r\\r\\nOK\\r\\nATE1\\r\\r\\nOK\\r\\n\n");
-}
-
-TEST(OrvikAt, ListenPrintsWhatTheCardSaysUnasked) {
-  PtyPeer card;
-  card.Serve(Card);
-  const ToolRun run = RunTool({"--port", card.Path(), "--listen", "0.5", "AT+PRLS=1"});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "AT+PRLS=1\\r\\r\\n+PRLS: 1\\r\\n\n"
-                     "\\r\\nOK\\r\\n\\r\\nRING\\r\\n\\r\\nCNI: 0812345678,0\\r\\n\n");
+  const std::string longest = "AT" + std::string(508, '1');
+  EXPECT_EQ(RunTool({"--port", card.Path(), longest}).status, 1);
+  EXPECT_EQ(card.Received(), longest + "\r");
 }
 
 TEST(OrvikAt, NoPortIsAClearError) {

@@ -1,5 +1,6 @@
 // The simulated card driven through the real modem link over its pty.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +136,38 @@ TEST_F(CardTest, StoredMessagesReadBackUnchangedInBothCodings) {
     }
   }
   EXPECT_EQ(index, cases.size() + 4);
+}
+
+// Texts that hold the host's own framing texts: the host steps over the text by its length byte,
+// so each reply is one unit with the whole message and its OK, and the next reply is clean.
+TEST_F(CardTest, TextsHoldingReplyAndReportTextsReadBackAsOneUnit) {
+  const char* texts[] = {"OK\r\n", "ERROR\r\n", "CNI:0811111\r\n",
+                         "+NORUIM, RUIM card is not present!\r\n", "x\r\nOK\r\n\r\nSMSR\r\nOK"};
+  std::size_t index = 0;
+  for (const char* text : texts) {
+    for (const Coding coding : {Coding::Bits8, Coding::Ucs2}) {
+      ASSERT_TRUE(card_->StoreSms("+8613800138000", text, coding, CardDate{2004, 3, 21, 20, 55, 7}));
+      for (const std::string& command : {"AT+RSMS=" + std::to_string(index), std::string("AT+SMSR")}) {
+        SCOPED_TRACE(command + " " + Escape(text) + (coding == Coding::Ucs2 ? " UCS-2" : " 8-bit"));
+        units_.Clear();
+        const std::string reply = Send(command);
+        EXPECT_TRUE(reply.starts_with(command + "\r\r\n")) << Escape(reply);
+        EXPECT_TRUE(reply.ends_with("\r\n\r\nOK\r\n")) << Escape(reply);
+        const ReplyBytes raw = link_->LastReplyBytes();
+        const MessageRead m = ReadMessage(raw.view());
+        EXPECT_EQ(m.sender, "13800138000");
+        EXPECT_EQ(m.coding, coding == Coding::Bits8 ? "02" : "04");
+        EXPECT_EQ(m.text, text);
+        // Nothing of it is left for the next reply, and the handler got the same two units.
+        EXPECT_EQ(Send("AT+SMSS?"), "AT+SMSS?\r\r\n+SMSS: 0\r\n\r\nOK\r\n");
+        ASSERT_TRUE(Eventually([&] { return units_.Snapshot().size() >= 2; }));
+        const auto units = units_.Snapshot();
+        ASSERT_EQ(units.size(), 2u);
+        EXPECT_EQ(units[0], std::string(raw.view().begin(), raw.view().end()));
+      }
+      ++index;
+    }
+  }
 }
 
 TEST_F(CardTest, MessagesTheCardCannotHoldAreRefused) {
@@ -570,6 +603,36 @@ TEST_F(CardTest, FaultsNoAnswerErrorAndGarbage) {
   ASSERT_TRUE(card_->DeliverSms("123", "x", Coding::Bits8));
   EXPECT_EQ(units_.Take("SMSR"), "\x01~\xfe#\r\nSMSR");
   EXPECT_EQ(Send("AT+SMSS?"), "\r\nAT+SMSS?\r\r\n+SMSS: 0\r\n\r\nOK\r\n");
+}
+
+// A host that has the port open but reads nothing: the pty fills, the card gives the rest of that
+// output up after a while instead of waiting for ever, and serves the next host as usual.
+TEST(CardStall, AnOutputThePtyWillNotTakeIsGivenUpAndServingGoesOn) {
+  const std::string dir = ::testing::TempDir() + "cardsim-stall-" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  CardOptions options = QuietOptions();
+  options.transcriptPath = dir + "/transcript";
+  SimulatedCard card(options);
+  ASSERT_TRUE(card.Start());
+  auto transcript = [&] {
+    std::ifstream file(options.transcriptPath);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  };
+
+  const int reader = ::open(card.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(Eventually([&] { return card.HostHasPort(); }));
+  card.SendGarbage(std::string(1 << 20, 'x'));  // far more than a pty holds
+  EXPECT_TRUE(Eventually([&] { return transcript().find(" lost ") != std::string::npos; }));
+  ::close(reader);
+
+  ModemLink link;
+  link.SetOpenPolicy(OpenPolicy{5, 230400, 20ms});
+  link.SetPortPath(card.SlavePath());
+  EXPECT_EQ(link.SendCommand("AT+SMSS?"), "AT+SMSS?\r\r\n+SMSS: 0\r\n\r\nOK\r\n");
+  link.ClosePort();
+  card.Stop();
+  std::filesystem::remove_all(dir);
 }
 
 struct PacingCase {

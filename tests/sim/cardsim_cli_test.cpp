@@ -176,7 +176,11 @@ TEST(CardSimProgram, TalksToOrvikAtAcrossUnplugAndPlug) {
   run = OrvikAt({"--port", link, "--long", "AT+RLOCK=1,4321", "AT+SMSR", "AT+RUIMPB=8"});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("+RLOCK: PASS"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("+SMSR: 0,018613800138000,0020"), std::string::npos) << run.out;
+  // The bytes as they came, the padding's zero bytes included: the text lands at raw offset 115.
+  std::string padding;
+  for (int i = 0; i < 115 - 23 - 34; ++i) padding += "\\x00";
+  EXPECT_NE(run.out.find("AT+SMSR\\r\\r\\n+SMSR: 0,018613800138000" + padding + ",0020"),
+            std::string::npos) << run.out;
   EXPECT_NE(run.out.find("\\x0bHello there\\r\\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("+RUIMPB: 8,1,13800138000,Alice Smith   \\r\\n"), std::string::npos) << run.out;
 
