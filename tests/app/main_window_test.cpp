@@ -22,6 +22,7 @@
 #include "FakePrompts.h"
 #include "NestedPrompts.h"
 #include "InternetPage.h"
+#include "Log.h"
 #include "MainDlg.h"
 #include "NavBar.h"
 #include "PhonePage.h"
@@ -527,6 +528,51 @@ TEST_F(MainWindowTest, FailedStartupAfterTheCardCameBackWaitsForIt) {
   ASSERT_TRUE(card_->Plug());
   ASSERT_TRUE(ReachesIdle());
   EXPECT_FALSE(Quit());
+}
+
+// Reads messages as the message pages do: the card's store at start-up, and each new one.
+class MessageReads : public ICardMessageReader, public IMessageReceiver {
+ public:
+  CardJob ReadCardMessages() override {
+    for (int i = 0;; ++i) {
+      const CardReply reply = co_await card::Send("AT+RSMS=" + std::to_string(i));
+      if (reply.text.empty() || reply.Holds("ERROR")) break;
+      replies.push_back(reply.text);
+    }
+    co_return true;
+  }
+  CardJob ReadNewMessage(std::string) override {
+    replies.push_back((co_await card::Send("AT+SMSR")).text);
+    co_return true;
+  }
+  std::vector<std::string> replies;
+};
+
+// A message is data, whatever it says: one that reads like the card's own report neither rings,
+// nor ends the program, nor is cut short.
+TEST_F(MainWindowTest, MessagesThatReadLikeReportsAreOnlyRead) {
+  const std::string ringing = "CNI:0811111\r\nRING\r\n";
+  const std::string gone = "+NORUIM, RUIM card is not present!\r\nOK\r\n";
+  ASSERT_TRUE(card_->DeliverSms("0812345", ringing, sim::Coding::Bits8));  // stored before the start
+  CallLog calls;
+  MessageReads reads;
+  CMainDlg& w = Make();
+  w.SetCallReceiver(&calls);
+  w.SetCardMessageReader(&reads);
+  w.SetMessageReceiver(&reads);
+  ASSERT_TRUE(ReachesIdle());
+  ASSERT_EQ(reads.replies.size(), 1u);
+  EXPECT_NE(reads.replies[0].find(ringing + "\r\n\r\nOK\r\n"), std::string::npos) << Escaped(reads.replies[0]);
+
+  ASSERT_TRUE(card_->DeliverSms("0812345", gone, sim::Coding::Bits8));
+  ASSERT_TRUE(WaitFor([&] { return reads.replies.size() == 2 && !w.Runner().Busy(); }));
+  EXPECT_NE(reads.replies[1].find(gone + "\r\n\r\nOK\r\n"), std::string::npos) << Escaped(reads.replies[1]);
+  QTest::qWait(200);
+  EXPECT_TRUE(calls.reports.empty());
+  EXPECT_EQ(w.CurrentPage(), CMainDlg::kReceiveSms);
+  EXPECT_TRUE(prompts_.Shown().empty());
+  EXPECT_FALSE(Quit());
+  EXPECT_FALSE(w.IsExiting());
 }
 
 // Every control a person can reach (and every picture that says something) has a name a screen
