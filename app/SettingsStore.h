@@ -1,6 +1,12 @@
 // The eight settings in the user's settings file: organisation "Orvik Information", application
 // the program's name, group "Settings". The file holds the dial-up password, so it is kept
 // readable by its owner only.
+//
+// Values are read as stored (see Settings.h) and only what differs from the file is written back,
+// so a run that changes nothing leaves the file as it was, byte for byte. A write goes through
+// QSettings, which rewrites the whole file from what it parsed: lists and other typed values come
+// through unchanged, comments do not, and a value QSettings cannot parse at all (a broken
+// "@Variant(...)") comes out as "@Invalid()".
 #pragma once
 
 #include <QString>
@@ -16,16 +22,23 @@ class SettingsStore {
   // Or an explicit file (tests).
   explicit SettingsStore(QString filePath);
 
-  // Reads the eight keys (missing, unreadable or unusable values read as empty) and applies the
-  // defaults.
-  AppSettings Load() const;
-  // Writes the eight keys. False when the file could not be written; what was there stays.
-  bool Save(const AppSettings& settings) const;
+  // Reads the eight keys as they are stored (a missing key, or one that is not a plain text, reads
+  // as empty) and applies the defaults. Remembers what it found, for Save. Makes an existing file
+  // the owner's only.
+  AppSettings Load();
+  // Writes the keys whose values differ from what the file holds (SettingKeysToWrite; every key
+  // when nothing was loaded). Nothing is written when nothing differs. False when the file could
+  // not be written, or when it exists but could not be read at Load (it is then never replaced);
+  // what was there stays.
+  bool Save(const AppSettings& settings);
 
   QString FilePath() const { return path_; }
 
  private:
   QString path_;
+  bool loaded_ = false;
+  bool unreadable_ = false;  // the file existed at Load but could not be read
+  StoredSettings stored_;
 };
 
 }  // namespace orvik

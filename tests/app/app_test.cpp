@@ -1,29 +1,78 @@
 // The application's pieces that need no card: the settings file, the single instance, the clock.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDateTime>
-#include <QFile>
-#include <QSettings>
-#include <QTemporaryDir>
+#include <climits>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "CardFinder.h"
 #include "InternetPage.h"
+#include "Log.h"
+#include "ModemApp.h"
 #include "SettingsStore.h"
 #include "SingleInstance.h"
 
 namespace orvik {
 namespace {
 
+unsigned ModeOf(const QString& path) {
+  struct stat st{};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  file.write(bytes);
+}
+
+// Collects the log lines while it lives.
+class LogCapture {
+ public:
+  LogCapture() : previous_(SetLogSink([this](std::string_view line) { lines.emplace_back(line); })) {}
+  ~LogCapture() { SetLogSink(previous_); }
+  bool Has(std::string_view part) const {
+    for (const auto& line : lines) {
+      if (line.find(part) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::vector<std::string> lines;
+
+ private:
+  LogSink previous_;
+};
+
 class SettingsStoreTest : public ::testing::Test {
  protected:
   QString Path() const { return dir_.filePath(QStringLiteral("conf/orvik-manager.conf")); }
-  void WriteRaw(const QByteArray& text) {
-    QDir().mkpath(dir_.filePath(QStringLiteral("conf")));
-    QFile file(Path());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
+  void WriteRaw(const QByteArray& text) { WriteFile(Path(), text); }
+  QVariant StoredValue(const QString& key) const {
+    return QSettings(Path(), QSettings::IniFormat).value(QStringLiteral("Settings/") + key);
   }
   QTemporaryDir dir_;
 };
@@ -47,16 +96,20 @@ TEST_F(SettingsStoreTest, SavedValuesComeBackAndTheFileIsTheOwnersOnly) {
   s.phoneStyle = "2";
   ASSERT_TRUE(SettingsStore(Path()).Save(s));
   EXPECT_EQ(SettingsStore(Path()).Load(), s);
-
-  struct stat st {};
-  ASSERT_EQ(::stat(QFile::encodeName(Path()).constData(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(ModeOf(Path()), 0600u);
 
   // A second save keeps it so.
+  SettingsStore store(Path());
+  store.Load();
   s.password = "other";
-  ASSERT_TRUE(SettingsStore(Path()).Save(s));
-  ASSERT_EQ(::stat(QFile::encodeName(Path()).constData(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_TRUE(store.Save(s));
+  EXPECT_EQ(ModeOf(Path()), 0600u);
+  EXPECT_EQ(SettingsStore(Path()).Load().password, "other");
+
+  // A file made readable by others becomes the owner's again as soon as it is read.
+  ASSERT_EQ(::chmod(QFile::encodeName(Path()).constData(), 0644), 0);
+  SettingsStore(Path()).Load();
+  EXPECT_EQ(ModeOf(Path()), 0600u);
 }
 
 TEST_F(SettingsStoreTest, AStoredNumberAloneKeepsTheTripleAsRead) {
@@ -68,26 +121,110 @@ TEST_F(SettingsStoreTest, AStoredNumberAloneKeepsTheTripleAsRead) {
   EXPECT_EQ(s.volumeLevel, "4");
 }
 
-TEST_F(SettingsStoreTest, AbsurdOrUnreadableValuesReadAsEmpty) {
-  WriteRaw("[Settings]\nPhonenumber=\"#777\\rATH\"\nUsername=a, b\nPassword=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x1dgarbage)\n"
-           "VolumeLevel=12\nPhoneStyle=seven\nSmsVoice=/tmp/ok.wav\n");
-  const AppSettings s = SettingsStore(Path()).Load();
-  // All three unusable: the defaults apply to the triple.
-  EXPECT_EQ(s.phoneNumber, "#777");
-  EXPECT_EQ(s.userName, "j6");
-  EXPECT_EQ(s.password, "j6");
-  EXPECT_EQ(s.volumeLevel, "4");
-  EXPECT_EQ(s.phoneStyle, "");
-  EXPECT_EQ(s.smsVoice, "/tmp/ok.wav");
+// Values the program cannot use as they are (a number with spaces, a volume of "9", a list) are
+// read as stored, and a run that changes nothing leaves the file as it was, byte for byte.
+TEST_F(SettingsStoreTest, AnUnchangedFileIsLeftByteForByte) {
+  const QByteArray raw =
+      "; kept by hand\n"
+      "[Settings]\n"
+      "Phonenumber=0812-345 67\n"
+      "Username=a, b\n"
+      "Password=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x1dgarbage)\n"
+      "VolumeLevel=9\n"
+      "PhoneStyle=3\n"
+      "SmsVoice=/tmp/\xff\xfe.wav\n"
+      "[Other]\n"
+      "Key=1\n";
+  WriteRaw(raw);
+  SettingsStore store(Path());
+  const AppSettings s = store.Load();
+  EXPECT_EQ(s.phoneNumber, "0812-345 67");
+  EXPECT_EQ(s.userName, "");  // a list: not a plain text
+  EXPECT_EQ(s.password, "");
+  EXPECT_EQ(s.volumeLevel, "9");
+  EXPECT_EQ(s.phoneStyle, "3");
+  ASSERT_TRUE(store.Save(s));
+  EXPECT_EQ(ReadAll(Path()), raw);
+}
+
+// When another value changes and the file is written, the stored values the program did not
+// change come back as they were: texts as texts, a list as a list.
+TEST_F(SettingsStoreTest, StoredValuesSurviveAWriteOfAnotherKey) {
+  struct Case {
+    const char* key;
+    QByteArray line;      // as it stands in the file
+    std::string loaded;   // what the program reads
+  };
+  const Case cases[] = {
+      {"Phonenumber", "0812-345 67", "0812-345 67"},
+      {"Phonenumber", "\"#777,,\"", "#777,,"},
+      {"Phonenumber", QByteArray(40, '7'), std::string(40, '7')},
+      {"Username", "a, b", ""},
+      {"Password", "@ByteArray(secret)", ""},
+      {"VolumeLevel", "9", "9"},
+      {"SmsStyle", "3", "3"},
+      {"PhoneVoice", "\"/home/me/a;b.wav\"", "/home/me/a;b.wav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.line.toStdString());
+    QFile::remove(Path());
+    // The rest of the triple holds text, so that its defaults do not come into it.
+    QByteArray raw = "[Settings]\n";
+    for (const char* key : {"Phonenumber", "Username", "Password"}) {
+      if (std::string_view(key) != c.key) raw += QByteArray(key) + "=x\n";
+    }
+    WriteRaw(raw + QByteArray(c.key) + "=" + c.line + "\nSmsVoice=/a.wav\n");
+    const QVariant before = StoredValue(QString::fromLatin1(c.key));
+    SettingsStore store(Path());
+    AppSettings s = store.Load();
+    EXPECT_EQ(*SettingField(s, c.key), c.loaded);
+    s.smsVoice = "/b.wav";
+    ASSERT_TRUE(store.Save(s));
+    EXPECT_EQ(StoredValue(QStringLiteral("SmsVoice")), QVariant(QStringLiteral("/b.wav")));
+    EXPECT_EQ(StoredValue(QString::fromLatin1(c.key)), before);
+    EXPECT_EQ(SettingsStore(Path()).Load(), s);
+  }
+}
+
+TEST_F(SettingsStoreTest, AValueThatIsNotTextIsReplacedOnlyWhenChanged) {
+  WriteRaw("[Settings]\nPhonenumber=#777\nUsername=a, b\n");
+  SettingsStore store(Path());
+  AppSettings s = store.Load();
+  EXPECT_EQ(s.userName, "");
+  s.userName = "me";
+  ASSERT_TRUE(store.Save(s));
+  EXPECT_EQ(StoredValue(QStringLiteral("Username")), QVariant(QStringLiteral("me")));
+}
+
+TEST_F(SettingsStoreTest, AnEmptyStoreGetsTheDefaultsWritten) {
+  SettingsStore store(Path());
+  ASSERT_TRUE(store.Save(store.Load()));
+  EXPECT_EQ(StoredValue(QStringLiteral("Phonenumber")), QVariant(QStringLiteral("#777")));
+  EXPECT_EQ(StoredValue(QStringLiteral("Password")), QVariant(QStringLiteral("j6")));
+  EXPECT_EQ(StoredValue(QStringLiteral("VolumeLevel")), QVariant(QStringLiteral("4")));
+  EXPECT_EQ(ModeOf(Path()), 0600u);
 }
 
 TEST_F(SettingsStoreTest, AFileOfGarbageGivesTheDefaults) {
   QByteArray junk;
   for (int i = 0; i < 4096; ++i) junk.append(static_cast<char>((i * 7919) & 0xff));
   WriteRaw(junk);
+  LogCapture log;
   const AppSettings s = SettingsStore(Path()).Load();
   EXPECT_EQ(s.phoneNumber, "#777");
   EXPECT_EQ(s.volumeLevel, "4");
+}
+
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsNeverReplaced) {
+  // A folder where the file should be: it exists, and cannot be read as a file (also as root).
+  ASSERT_TRUE(QDir().mkpath(Path()));
+  LogCapture log;
+  SettingsStore store(Path());
+  const AppSettings s = store.Load();
+  EXPECT_EQ(s.phoneNumber, "#777");
+  EXPECT_FALSE(store.Save(s));
+  EXPECT_TRUE(QFileInfo(Path()).isDir());
+  EXPECT_TRUE(log.Has("settings: cannot read"));
 }
 
 TEST_F(SettingsStoreTest, AFileThatCannotBeWrittenKeepsWhatWasThere) {
@@ -95,9 +232,11 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeWrittenKeepsWhatWasThere) {
   AppSettings s;
   s.userName = "kept";
   ASSERT_TRUE(SettingsStore(Path()).Save(s));
+  SettingsStore store(Path());
+  s = store.Load();
   ASSERT_EQ(::chmod(QFile::encodeName(dir_.filePath(QStringLiteral("conf"))).constData(), 0500), 0);
   s.userName = "lost";
-  EXPECT_FALSE(SettingsStore(Path()).Save(s));
+  EXPECT_FALSE(store.Save(s));
   ::chmod(QFile::encodeName(dir_.filePath(QStringLiteral("conf"))).constData(), 0700);
   EXPECT_EQ(SettingsStore(Path()).Load().userName, "kept");
 }
