@@ -21,6 +21,7 @@ CModemApp::~CModemApp() = default;
 
 bool CModemApp::InitInstance() {
   if (!instance_.TryAcquire()) return false;
+  store_.RemoveStaleLeftovers();
   settings_ = store_.Load();
   return true;
 }

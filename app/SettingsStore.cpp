@@ -1,13 +1,16 @@
 #include "SettingsStore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 
 #include "Log.h"
@@ -17,6 +20,8 @@ namespace {
 
 constexpr std::string_view kLog = "settings";
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+// QTemporaryFile (under QSaveFile) names a temporary "<file>." and six random ASCII letters.
+constexpr qsizetype kTempRandomLength = 6;
 
 QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -24,12 +29,62 @@ QString ToQString(std::string_view text) {
 
 std::string Shown(const QString& path) { return Escaped(QFile::encodeName(path).toStdString()); }
 
+// Six ASCII letters with both cases among them: what Qt makes, and not a word someone chose for a
+// copy of the file ("backup", "BACKUP").
+bool IsQtTempSuffix(QStringView suffix) {
+  if (suffix.size() != kTempRandomLength) return false;
+  bool lower = false;
+  bool upper = false;
+  for (const QChar c : suffix) {
+    if (c >= u'a' && c <= u'z') {
+      lower = true;
+    } else if (c >= u'A' && c <= u'Z') {
+      upper = true;
+    } else {
+      return false;
+    }
+  }
+  return lower && upper;
+}
+
 }  // namespace
 
 SettingsStore::SettingsStore(QString organisation, QString application)
     : path_(QSettings(QSettings::NativeFormat, QSettings::UserScope, organisation, application).fileName()) {}
 
 SettingsStore::SettingsStore(QString filePath) : path_(std::move(filePath)) {}
+
+void SettingsStore::RemoveStaleLeftovers() const {
+  const QFileInfo info(path_);
+  const QDir dir = info.absoluteDir();
+  if (!dir.exists()) return;
+  const QString lockPath = info.absoluteFilePath() + QStringLiteral(".lock");
+  const bool lockWasThere = QFileInfo(lockPath).exists() || QFileInfo(lockPath).isSymLink();
+  QLockFile lock(lockPath);
+  // Stale only when its process is gone, never by age alone: a slow write is still a write.
+  lock.setStaleLockTime(0);
+  // Held by a live process (which may be writing right now), or not ours to take: leave it all.
+  if (!lock.tryLock(0)) return;
+  if (lockWasThere) LogLine(kLog, "removed the stale lock " + Shown(lockPath));
+
+  // With the lock held, no QSettings is writing this file: its temporaries are all left over.
+  const QString prefix = info.fileName() + u'.';
+  const QStringList names =
+      dir.entryList({prefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+  for (const QString& name : names) {
+    if (!name.startsWith(prefix) || !IsQtTempSuffix(QStringView(name).mid(prefix.size()))) continue;
+    const QString path = dir.filePath(name);
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st{};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (::unlink(native.constData()) == 0) {
+      LogLine(kLog, "removed the leftover " + Shown(path));
+    } else {
+      LogLine(kLog, SystemError("cannot remove the leftover " + Shown(path), errno));
+    }
+  }
+  lock.unlock();
+}
 
 AppSettings SettingsStore::Load() {
   loaded_ = true;

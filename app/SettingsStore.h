@@ -7,6 +7,12 @@
 // QSettings, which rewrites the whole file from what it parsed: lists and other typed values come
 // through unchanged, comments do not, and a value QSettings cannot parse at all (a broken
 // "@Variant(...)") comes out as "@Invalid()".
+//
+// QSettings writes the file by taking the lock file "<file>.lock" beside it, writing the new
+// contents to a temporary "<file>.XXXXXX" (six random letters; on file systems with O_TMPFILE the
+// temporary is only given that name just before it is renamed over the file), and removing the
+// lock. A program killed in between leaves the lock and the temporary, with the password in it:
+// RemoveStaleLeftovers, called at start, removes them.
 #pragma once
 
 #include <QString>
@@ -21,6 +27,12 @@ class SettingsStore {
   SettingsStore(QString organisation, QString application);
   // Or an explicit file (tests).
   explicit SettingsStore(QString filePath);
+
+  // Removes what a write of this file that was killed left beside it: a lock file whose process is
+  // gone, and the temporaries "<file>.XXXXXX" with mixed-case letters that are regular files of
+  // this user. Nothing is removed while a live process holds the lock (it may be writing). Each
+  // removal is logged.
+  void RemoveStaleLeftovers() const;
 
   // Reads the eight keys as they are stored (a missing key, or one that is not a plain text, reads
   // as empty) and applies the defaults. Remembers what it found, for Save. Makes an existing file

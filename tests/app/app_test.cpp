@@ -1,4 +1,5 @@
-// The application's pieces that need no card: the settings file, the single instance, the clock.
+// The application's pieces that need no card: the settings file and what a killed write leaves
+// beside it, the single instance, the clock.
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -239,6 +240,73 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeWrittenKeepsWhatWasThere) {
   EXPECT_FALSE(store.Save(s));
   ::chmod(QFile::encodeName(dir_.filePath(QStringLiteral("conf"))).constData(), 0700);
   EXPECT_EQ(SettingsStore(Path()).Load().userName, "kept");
+}
+
+// QSettings writes "<file>.lock" (its pid, its name, the host) and a temporary "<file>.XXXXXX" that
+// it renames over the file; a kill in between leaves both, the temporary holding the password.
+class LeftoverTest : public SettingsStoreTest {
+ protected:
+  void SetUp() override {
+    AppSettings s;
+    s.password = "current";
+    ASSERT_TRUE(SettingsStore(Path()).Save(s));
+    saved_ = ReadAll(Path());
+  }
+  QString Beside(const char* suffix) const { return Path() + QString::fromLatin1(suffix); }
+  // A lock file as QLockFile writes it, naming a process that does not exist.
+  void WriteDeadLock() {
+    const QString scratch = dir_.filePath(QStringLiteral("scratch.lock"));
+    QByteArray content;
+    {
+      QLockFile live(scratch);
+      ASSERT_TRUE(live.tryLock(0));
+      content = ReadAll(scratch);
+    }
+    const qsizetype firstLineEnd = content.indexOf('\n');
+    ASSERT_GT(firstLineEnd, 0);
+    content.replace(0, firstLineEnd, QByteArray::number(INT_MAX - 1));
+    WriteFile(Beside(".lock"), content);
+  }
+  QByteArray saved_;
+};
+
+TEST_F(LeftoverTest, TheLeftoversOfAKilledWriteAreRemovedAndNothingElse) {
+  WriteDeadLock();
+  WriteFile(Beside(".PeecKn"), "[Settings]\nPassword=old\n");
+  const char* const kept[] = {".backup", ".BACKUP", ".PeecK", ".PeecKn1", ".Peec1n", ".bak"};
+  for (const char* suffix : kept) WriteFile(Beside(suffix), "mine");
+  WriteFile(dir_.filePath(QStringLiteral("conf/other.conf.PeecKn")), "not ours");
+  ASSERT_TRUE(QDir().mkpath(Beside(".AbCdEf")));
+  ASSERT_TRUE(QFile::link(dir_.filePath(QStringLiteral("conf/other.conf.PeecKn")), Beside(".LinKed")));
+
+  LogCapture log;
+  SettingsStore(Path()).RemoveStaleLeftovers();
+  EXPECT_FALSE(QFileInfo::exists(Beside(".PeecKn")));
+  EXPECT_FALSE(QFileInfo::exists(Beside(".lock")));
+  EXPECT_TRUE(log.Has("removed the leftover"));
+  EXPECT_TRUE(log.Has("removed the stale lock"));
+  for (const char* suffix : kept) EXPECT_TRUE(QFileInfo::exists(Beside(suffix))) << suffix;
+  EXPECT_TRUE(QFileInfo::exists(dir_.filePath(QStringLiteral("conf/other.conf.PeecKn"))));
+  EXPECT_TRUE(QFileInfo(Beside(".AbCdEf")).isDir());
+  EXPECT_TRUE(QFileInfo(Beside(".LinKed")).isSymLink());
+  EXPECT_EQ(ReadAll(Path()), saved_);
+
+  // A temporary with no lock left beside it (a later write took the stale lock over) goes too.
+  WriteFile(Beside(".QwErTy"), "[Settings]\nPassword=older\n");
+  SettingsStore(Path()).RemoveStaleLeftovers();
+  EXPECT_FALSE(QFileInfo::exists(Beside(".QwErTy")));
+}
+
+TEST_F(LeftoverTest, NothingIsRemovedWhileALiveWriterHoldsTheLock) {
+  QLockFile writer(Beside(".lock"));
+  ASSERT_TRUE(writer.tryLock(0));
+  WriteFile(Beside(".PeecKn"), "[Settings]\nPassword=being written\n");
+  SettingsStore(Path()).RemoveStaleLeftovers();
+  EXPECT_TRUE(QFileInfo::exists(Beside(".PeecKn")));
+  EXPECT_TRUE(QFileInfo::exists(Beside(".lock")));
+  writer.unlock();
+  SettingsStore(Path()).RemoveStaleLeftovers();
+  EXPECT_FALSE(QFileInfo::exists(Beside(".PeecKn")));
 }
 
 TEST(SingleInstanceTest, ASecondCopyIsRefusedUntilTheFirstEnds) {
