@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include "Log.h"
+
 namespace orvik {
 namespace {
+
+constexpr std::string_view kLog = "app";
 
 SettingsStore StoreFor(const QString& file) {
   if (!file.isEmpty()) return SettingsStore(file);
@@ -20,7 +24,16 @@ CModemApp::CModemApp(ICardFinder& finder, Options options)
 CModemApp::~CModemApp() = default;
 
 bool CModemApp::InitInstance() {
-  if (!instance_.TryAcquire()) return false;
+  switch (instance_.TryAcquire()) {
+    case SingleInstance::Outcome::Acquired:
+      break;
+    case SingleInstance::Outcome::OtherCopyRuns:
+      return false;
+    case SingleInstance::Outcome::Unavailable:
+      LogLine(kLog, "cannot make sure that only one copy runs (" + instance_.Error().toStdString() +
+                        "); starting anyway");
+      break;
+  }
   store_.RemoveStaleLeftovers();
   settings_ = store_.Load();
   return true;

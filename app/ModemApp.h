@@ -19,14 +19,16 @@ namespace orvik {
 class CModemApp {
  public:
   struct Options {
-    QString lockDirectory;  // empty: the user's runtime directory
+    QString lockDirectory;  // empty: SingleInstance::DefaultDirectory()
     QString settingsFile;   // empty: the user's settings file for this program
   };
 
   CModemApp(ICardFinder& finder, Options options);
   ~CModemApp();
 
-  // False when another copy already runs: this one then ends without a window or a message.
+  // False when another copy already runs: this one then ends without a window or a message. When
+  // no lock can be made at all, says so on stderr and goes on. Then removes what a killed write
+  // left beside the settings file and reads the settings.
   bool InitInstance();
   // Makes the window, runs the event loop until the program ends, then writes the settings.
   // `beforeShow` sees the window just before it is shown.

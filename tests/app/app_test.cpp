@@ -68,6 +68,27 @@ class LogCapture {
   LogSink previous_;
 };
 
+// Sets an environment variable while it lives.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name)) {
+    if (had_) old_ = qgetenv(name);
+    qputenv(name, value);
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      qputenv(name_, old_);
+    } else {
+      qunsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray old_;
+};
+
 class SettingsStoreTest : public ::testing::Test {
  protected:
   QString Path() const { return dir_.filePath(QStringLiteral("conf/orvik-manager.conf")); }
@@ -312,12 +333,72 @@ TEST_F(LeftoverTest, NothingIsRemovedWhileALiveWriterHoldsTheLock) {
 TEST(SingleInstanceTest, ASecondCopyIsRefusedUntilTheFirstEnds) {
   QTemporaryDir dir;
   auto first = std::make_unique<SingleInstance>(dir.path());
-  ASSERT_TRUE(first->TryAcquire());
+  ASSERT_EQ(first->TryAcquire(), SingleInstance::Outcome::Acquired);
   EXPECT_TRUE(first->LockPath().endsWith(QStringLiteral("{4655A7D0-3F28-AED1-BB33D0678CEW}.lock")));
   SingleInstance second(dir.path());
-  EXPECT_FALSE(second.TryAcquire());
+  EXPECT_EQ(second.TryAcquire(), SingleInstance::Outcome::OtherCopyRuns);
   first.reset();
-  EXPECT_TRUE(second.TryAcquire());
+  EXPECT_EQ(second.TryAcquire(), SingleInstance::Outcome::Acquired);
+}
+
+// A lock that cannot be made is no second copy: the program says why and starts.
+TEST(SingleInstanceTest, ALockThatCannotBeMadeIsAnErrorNotASecondCopy) {
+  QTemporaryDir dir;
+  WriteFile(dir.filePath(QStringLiteral("file")), "x");
+  const QString lockDir = dir.filePath(QStringLiteral("file/sub"));  // below a file: never a folder
+  SingleInstance instance(lockDir);
+  EXPECT_EQ(instance.TryAcquire(), SingleInstance::Outcome::Unavailable);
+  EXPECT_FALSE(instance.Error().isEmpty());
+
+  PathCardFinder finder([] { return std::string(); });
+  CModemApp::Options options;
+  options.lockDirectory = lockDir;
+  options.settingsFile = dir.filePath(QStringLiteral("conf/orvik-manager.conf"));
+  CModemApp app(finder, options);
+  LogCapture log;
+  EXPECT_TRUE(app.InitInstance());
+  EXPECT_TRUE(log.Has("app: cannot make sure that only one copy runs"));
+}
+
+TEST(SingleInstanceTest, AnEmptyLockFileIsTakenOverOnlyOnceItIsOld) {
+  QTemporaryDir dir;
+  SingleInstance instance(dir.path());
+  WriteFile(instance.LockPath(), "");
+  // Young: a copy may be writing it right now.
+  EXPECT_EQ(instance.TryAcquire(), SingleInstance::Outcome::OtherCopyRuns);
+  {
+    QFile file(instance.LockPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+  }
+  EXPECT_EQ(instance.TryAcquire(), SingleInstance::Outcome::Acquired);
+}
+
+// With no usable runtime folder the lock goes to the user's cache folder, never to the shared
+// temporary folder.
+TEST(SingleInstanceTest, WithoutARuntimeFolderTheLockStaysInAFolderOfTheUser) {
+  QTemporaryDir dir;
+  WriteFile(dir.filePath(QStringLiteral("file")), "x");
+  const QString shared = dir.filePath(QStringLiteral("shared"));
+  ASSERT_TRUE(QDir().mkpath(shared));
+  // Qt's own fallback, "<temp>/runtime-<user>", is taken by a file.
+  const ScopedEnv tmp("TMPDIR", QFile::encodeName(shared));
+  const passwd* user = ::getpwuid(::geteuid());
+  ASSERT_NE(user, nullptr);
+  WriteFile(shared + QStringLiteral("/runtime-") + QString::fromLocal8Bit(user->pw_name), "someone else's");
+  const ScopedEnv runtime("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(QStringLiteral("file/run"))));
+  const ScopedEnv home("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+  const QString runtimeLocation = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  const QString chosen = SingleInstance::DefaultDirectory();
+  EXPECT_FALSE(chosen.isEmpty());
+  EXPECT_FALSE(chosen.startsWith(shared)) << chosen.toStdString();
+  EXPECT_FALSE(chosen.startsWith(QDir::tempPath())) << chosen.toStdString();
+  EXPECT_TRUE(runtimeLocation.isEmpty()) << runtimeLocation.toStdString();
+  EXPECT_EQ(chosen, QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+  EXPECT_TRUE(chosen.startsWith(dir.filePath(QStringLiteral("home")))) << chosen.toStdString();
+  SingleInstance instance;
+  EXPECT_EQ(instance.TryAcquire(), SingleInstance::Outcome::Acquired);
+  EXPECT_TRUE(instance.LockPath().startsWith(chosen));
 }
 
 TEST(ClockTest, ColonBlinks) {
