@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 
 #include "Log.h"
+#include "RecordFile.h"
 
 namespace orvik {
 namespace {
@@ -16,12 +20,25 @@ SettingsStore StoreFor(const QString& file) {
                        QCoreApplication::applicationName());
 }
 
+std::string Shown(const QString& path) { return Escaped(QFile::encodeName(path).toStdString()); }
+
 }  // namespace
 
 CModemApp::CModemApp(ICardFinder& finder, Options options)
-    : finder_(finder), instance_(options.lockDirectory), store_(StoreFor(options.settingsFile)) {}
+    : finder_(finder),
+      instance_(options.lockDirectory),
+      store_(StoreFor(options.settingsFile)),
+      dataDir_(ChooseDataDir(options.dataDirectory, {})) {}
 
 CModemApp::~CModemApp() = default;
+
+QString CModemApp::DefaultDataDir() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+
+QString CModemApp::ChooseDataDir(const QString& option, const QString& environment) {
+  QString chosen = !option.isEmpty() ? option : !environment.isEmpty() ? environment : DefaultDataDir();
+  if (chosen.isEmpty()) return {};
+  return QDir::cleanPath(QDir::current().absoluteFilePath(chosen));
+}
 
 bool CModemApp::InitInstance() {
   switch (instance_.TryAcquire()) {
@@ -36,6 +53,14 @@ bool CModemApp::InitInstance() {
   }
   store_.RemoveStaleLeftovers();
   settings_ = store_.Load();
+
+  std::string why;
+  dataDirReady_ = !dataDir_.isEmpty() && MakeDataFolder(QFile::encodeName(dataDir_).toStdString(), &why);
+  if (!dataDirReady_) {
+    if (dataDir_.isEmpty()) why = "the user has no data folder";
+    LogLine(kLog, "cannot use the data folder " + Shown(dataDir_) + " (" + why +
+                      "): the call history, messages, phonebook and usage records will not be kept");
+  }
   return true;
 }
 

@@ -1,5 +1,6 @@
-// The application: one copy per user, the eight settings read at start and written at exit, and
-// the main window run until the person (or a failed start-up) ends the program.
+// The application: one copy per user, the eight settings read at start and written at exit, the
+// data folder of the record files, and the main window run until the person (or a failed start-up)
+// ends the program.
 #pragma once
 
 #include <functional>
@@ -21,14 +22,22 @@ class CModemApp {
   struct Options {
     QString lockDirectory;  // empty: SingleInstance::DefaultDirectory()
     QString settingsFile;   // empty: the user's settings file for this program
+    QString dataDirectory;  // empty: DefaultDataDir(); see ChooseDataDir
   };
 
   CModemApp(ICardFinder& finder, Options options);
   ~CModemApp();
 
+  // The data folder the program uses: `option` (--data-dir) when given, else `environment`
+  // (ORVIK_DATA_DIR) when set, else DefaultDataDir(); made absolute against the current folder.
+  static QString ChooseDataDir(const QString& option, const QString& environment);
+  // The user's data folder for the program (~/.local/share/Orvik Information/orvik-manager).
+  static QString DefaultDataDir();
+
   // False when another copy already runs: this one then ends without a window or a message. When
   // no lock can be made at all, says so on stderr and goes on. Then removes what a killed write
-  // left beside the settings file and reads the settings.
+  // left beside the settings file, reads the settings and makes the data folder (0700; a folder
+  // that cannot be made is reported on stderr and the program goes on without its records).
   bool InitInstance();
   // Makes the window, runs the event loop until the program ends, then writes the settings.
   // `beforeShow` sees the window just before it is shown.
@@ -36,12 +45,18 @@ class CModemApp {
 
   AppSettings& Settings() { return settings_; }
   const SettingsStore& Store() const { return store_; }
+  // The folder of the record files, absolute.
+  const QString& DataDir() const { return dataDir_; }
+  // False when InitInstance could not make it.
+  bool DataDirReady() const { return dataDirReady_; }
 
  private:
   ICardFinder& finder_;
   SingleInstance instance_;
   SettingsStore store_;
   AppSettings settings_;
+  QString dataDir_;
+  bool dataDirReady_ = false;
   QtPrompts prompts_;
   QtModalRunner modal_;
 };

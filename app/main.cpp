@@ -63,9 +63,15 @@ int main(int argc, char** argv) {
       QStringLiteral("Run against a simulated card started inside the program, with a panel to control it."));
   const QCommandLineOption findOption(
       QStringLiteral("find-card"), QStringLiteral("Print the tty of the card found and exit (status 1: no card)."));
+  const QCommandLineOption dataDirOption(
+      QStringLiteral("data-dir"),
+      QStringLiteral("Keep the call history, messages, phonebook and usage records in this folder (also taken "
+                     "from ORVIK_DATA_DIR; default: ~/.local/share/Orvik Information/orvik-manager)."),
+      QStringLiteral("DIR"));
   parser.addOption(portOption);
   parser.addOption(simulateOption);
   parser.addOption(findOption);
+  parser.addOption(dataDirOption);
   parser.process(app);
   if (parser.isSet(findOption)) {
     orvik::DeviceCardFinder devices(orvik::CDeviceFinder::ExplicitPathFrom(parser.value(portOption).toStdString()));
@@ -91,7 +97,10 @@ int main(int argc, char** argv) {
         orvik::CDeviceFinder::ExplicitPathFrom(parser.value(portOption).toStdString()));
   }
 
-  orvik::CModemApp modemApp(*finder, {});
+  orvik::CModemApp::Options options;
+  options.dataDirectory =
+      orvik::CModemApp::ChooseDataDir(parser.value(dataDirOption), qEnvironmentVariable("ORVIK_DATA_DIR"));
+  orvik::CModemApp modemApp(*finder, options);
   if (!modemApp.InitInstance()) return 0;  // another copy runs: end without a word
 
   std::unique_ptr<orvik::sim::CardControlPanel> panel;

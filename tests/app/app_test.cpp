@@ -1,5 +1,5 @@
 // The application's pieces that need no card: the settings file and what a killed write leaves
-// beside it, the single instance, the clock.
+// beside it, the single instance, the data folder, the clock.
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -354,6 +354,7 @@ TEST(SingleInstanceTest, ALockThatCannotBeMadeIsAnErrorNotASecondCopy) {
   CModemApp::Options options;
   options.lockDirectory = lockDir;
   options.settingsFile = dir.filePath(QStringLiteral("conf/orvik-manager.conf"));
+  options.dataDirectory = dir.filePath(QStringLiteral("data"));
   CModemApp app(finder, options);
   LogCapture log;
   EXPECT_TRUE(app.InitInstance());
@@ -399,6 +400,69 @@ TEST(SingleInstanceTest, WithoutARuntimeFolderTheLockStaysInAFolderOfTheUser) {
   SingleInstance instance;
   EXPECT_EQ(instance.TryAcquire(), SingleInstance::Outcome::Acquired);
   EXPECT_TRUE(instance.LockPath().startsWith(chosen));
+}
+
+TEST(DataDirTest, TheOptionWinsOverTheEnvironmentWhichWinsOverTheDefault) {
+  const QString cwd = QDir::currentPath();
+  struct Case {
+    QString option;
+    QString environment;
+    QString expected;
+  };
+  const Case cases[] = {
+      {QStringLiteral("/a/data"), QStringLiteral("/b/data"), QStringLiteral("/a/data")},
+      {{}, QStringLiteral("/b/data"), QStringLiteral("/b/data")},
+      {{}, {}, CModemApp::DefaultDataDir()},
+      {QStringLiteral("old files"), QStringLiteral("/b/data"), cwd + QStringLiteral("/old files")},
+      {{}, QStringLiteral("/b/x/../data/"), QStringLiteral("/b/data")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CModemApp::ChooseDataDir(c.option, c.environment), c.expected)
+        << c.option.toStdString() << " | " << c.environment.toStdString();
+  }
+}
+
+TEST(DataDirTest, TheDefaultIsTheUsersDataFolderForTheProgram) {
+  const QString organisation = QCoreApplication::organizationName();
+  const QString application = QCoreApplication::applicationName();
+  QCoreApplication::setOrganizationName(QStringLiteral("Orvik Information"));
+  QCoreApplication::setApplicationName(QStringLiteral("orvik-manager"));
+  const QString chosen = CModemApp::DefaultDataDir();
+  QCoreApplication::setOrganizationName(organisation);
+  QCoreApplication::setApplicationName(application);
+  EXPECT_TRUE(chosen.endsWith(QStringLiteral("/Orvik Information/orvik-manager"))) << chosen.toStdString();
+}
+
+class ModemAppTest : public ::testing::Test {
+ protected:
+  CModemApp::Options OptionsIn(const QString& dataDir) const {
+    CModemApp::Options options;
+    options.lockDirectory = dir_.filePath(QStringLiteral("run"));
+    options.settingsFile = dir_.filePath(QStringLiteral("conf/orvik-manager.conf"));
+    options.dataDirectory = dataDir;
+    return options;
+  }
+  QTemporaryDir dir_;
+  PathCardFinder finder_{[] { return std::string(); }};
+};
+
+TEST_F(ModemAppTest, TheDataFolderIsMadeTheOwnersOnly) {
+  const QString data = dir_.filePath(QStringLiteral("share/Orvik Information/orvik-manager"));
+  CModemApp app(finder_, OptionsIn(data));
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(app.DataDir(), data);
+  EXPECT_TRUE(app.DataDirReady());
+  EXPECT_EQ(ModeOf(data), 0700u);
+  EXPECT_EQ(ModeOf(dir_.filePath(QStringLiteral("share/Orvik Information"))), 0700u);
+}
+
+TEST_F(ModemAppTest, ADataFolderThatCannotBeMadeIsSaidAndTheProgramGoesOn) {
+  WriteFile(dir_.filePath(QStringLiteral("file")), "x");
+  CModemApp app(finder_, OptionsIn(dir_.filePath(QStringLiteral("file/data"))));
+  LogCapture log;
+  EXPECT_TRUE(app.InitInstance());
+  EXPECT_FALSE(app.DataDirReady());
+  EXPECT_TRUE(log.Has("app: cannot use the data folder"));
 }
 
 TEST(ClockTest, ColonBlinks) {
