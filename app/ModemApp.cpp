@@ -64,9 +64,14 @@ bool CModemApp::InitInstance() {
   return true;
 }
 
+void CModemApp::RequestQuit() {
+  quitRequested_ = true;
+  if (window_) window_->Exit();
+}
+
 int CModemApp::Run(const std::function<void(CMainDlg&)>& beforeShow) {
   int code = 0;
-  {
+  if (!quitRequested_) {
     CMainDlg::Services services;
     services.finder = &finder_;
     services.prompts = &prompts_;
@@ -75,12 +80,18 @@ int CModemApp::Run(const std::function<void(CMainDlg&)>& beforeShow) {
     services.settings = &settings_;
     services.quit = [](int exitCode) { QCoreApplication::exit(exitCode); };
     CMainDlg dlg(std::move(services));
+    window_ = &dlg;
     prompts_.SetParent(&dlg);
     if (beforeShow) beforeShow(dlg);
-    dlg.show();
-    dlg.Start();
-    code = QApplication::exec();
+    // A quit asked for while the window was being made has carried out the window's exit already;
+    // the event loop would not see it.
+    if (!quitRequested_) {
+      dlg.show();
+      dlg.Start();
+      code = QApplication::exec();
+    }
     prompts_.SetParent(nullptr);
+    window_ = nullptr;
   }
   store_.Save(settings_);
   return code;

@@ -40,8 +40,12 @@ class CModemApp {
   // that cannot be made is reported on stderr and the program goes on without its records).
   bool InitInstance();
   // Makes the window, runs the event loop until the program ends, then writes the settings.
-  // `beforeShow` sees the window just before it is shown.
+  // `beforeShow` sees the window just before it is shown. After RequestQuit it makes no window
+  // and only writes the settings.
   int Run(const std::function<void(CMainDlg&)>& beforeShow = {});
+  // Ends the program in order: the window's exit while it runs; before Run, Run makes no window.
+  void RequestQuit();
+  bool QuitRequested() const { return quitRequested_; }
 
   AppSettings& Settings() { return settings_; }
   const SettingsStore& Store() const { return store_; }
@@ -57,6 +61,8 @@ class CModemApp {
   AppSettings settings_;
   QString dataDir_;
   bool dataDirReady_ = false;
+  bool quitRequested_ = false;
+  CMainDlg* window_ = nullptr;
   QtPrompts prompts_;
   QtModalRunner modal_;
 };

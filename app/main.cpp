@@ -33,6 +33,9 @@ bool NeedsWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything else: from here on a quit signal is remembered, never fatal.
+  orvik::QuitSignals::Install();
+
   std::unique_ptr<QCoreApplication> application;
   if (NeedsWindow(argc, argv)) {
     application = std::make_unique<QApplication>(argc, argv);
@@ -103,8 +106,13 @@ int main(int argc, char** argv) {
   orvik::CModemApp modemApp(*finder, options);
   if (!modemApp.InitInstance()) return 0;  // another copy runs: end without a word
 
+  // A signal from now on ends the program the way its Quit does; one that came earlier ends it
+  // before its window is made.
+  const orvik::QuitSignalWatcher quitWatcher([&modemApp] { modemApp.RequestQuit(); });
+  if (orvik::QuitSignals::Received()) modemApp.RequestQuit();
+
   std::unique_ptr<orvik::sim::CardControlPanel> panel;
-  if (card) {
+  if (card && !modemApp.QuitRequested()) {
     std::string why;
     if (!card->Start(&why)) {
       std::fprintf(stderr, "orvik-manager: cannot start the simulated card: %s\n", why.c_str());
@@ -114,8 +122,6 @@ int main(int argc, char** argv) {
   }
 
   const int code = modemApp.Run([&panel](orvik::CMainDlg& window) {
-    // Owned by the window, so it never outlives it.
-    new orvik::QuitSignals([&window] { window.Exit(); }, &window);
     if (!panel) return;
     // The window and the panel side by side, centred together on the screen.
     constexpr int kGap = 16;

@@ -1,5 +1,5 @@
 // The application's pieces that need no card: the settings file and what a killed write leaves
-// beside it, the single instance, the data folder, the clock.
+// beside it, the single instance, the data folder, the quit signals, the clock.
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -464,6 +464,67 @@ TEST_F(ModemAppTest, ADataFolderThatCannotBeMadeIsSaidAndTheProgramGoesOn) {
   EXPECT_FALSE(app.DataDirReady());
   EXPECT_TRUE(log.Has("app: cannot use the data folder"));
 }
+
+TEST_F(ModemAppTest, AQuitBeforeTheWindowMakesNoWindowAndWritesTheSettings) {
+  CModemApp app(finder_, OptionsIn(dir_.filePath(QStringLiteral("data"))));
+  ASSERT_TRUE(app.InitInstance());
+  app.RequestQuit();
+  bool windowMade = false;
+  EXPECT_EQ(app.Run([&windowMade](CMainDlg&) { windowMade = true; }), 0);
+  EXPECT_FALSE(windowMade);
+  EXPECT_EQ(SettingsStore(app.Store().FilePath()).Load().phoneNumber, "#777");
+  EXPECT_TRUE(QFileInfo::exists(app.Store().FilePath()));
+}
+
+// The program itself, offscreen on its simulated card, ended by SIGTERM. The signal is blocked in
+// the child until the program unblocks it, so that one sent "at once" reaches the program whatever
+// it is doing, even before main() runs.
+class QuitSignalProcessTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(QuitSignalProcessTest, SigtermEndsTheProgramInOrderWithItsSettingsWritten) {
+  QTemporaryDir dir;
+  for (const char* sub : {"home", "config", "data", "cache", "run"}) {
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QString::fromLatin1(sub))));
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("run"))).constData(), 0700), 0);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+  env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+  env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
+  env.remove(QStringLiteral("ORVIK_DATA_DIR"));
+  env.remove(QStringLiteral("ORVIK_PORT"));
+
+  QProcess program;
+  program.setProcessEnvironment(env);
+  program.setChildProcessModifier([] {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+  });
+  program.start(QStringLiteral(ORVIK_MANAGER_BIN), {QStringLiteral("--simulate")});
+  ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
+  if (GetParam() > 0) QTest::qWait(GetParam());
+  ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+  const bool finished = program.waitForFinished(60000);
+  if (!finished) program.kill();
+  ASSERT_TRUE(finished) << program.readAllStandardError().toStdString();
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+
+  const QString settings = dir.filePath(QStringLiteral("config/Orvik Information/orvik-manager.conf"));
+  ASSERT_TRUE(QFileInfo::exists(settings));
+  EXPECT_EQ(ModeOf(settings), 0600u);
+  EXPECT_EQ(QSettings(settings, QSettings::IniFormat).value(QStringLiteral("Settings/Phonenumber")),
+            QVariant(QStringLiteral("#777")));
+  EXPECT_EQ(ModeOf(dir.filePath(QStringLiteral("data/Orvik Information/orvik-manager"))), 0700u);
+}
+
+// At once (the signal waits for the program's first moment), and once the window is up.
+INSTANTIATE_TEST_SUITE_P(AtOnceAndLater, QuitSignalProcessTest, ::testing::Values(0, 1500));
 
 TEST(ClockTest, ColonBlinks) {
   const QDateTime at(QDate(2004, 3, 21), QTime(20, 5, 7));
