@@ -102,7 +102,7 @@ AppSettings SettingsStore::Load() {
       QFile::setPermissions(path_, kOwnerOnly);
       QSettings store(path_, QSettings::IniFormat);
       if (store.status() == QSettings::FormatError) {
-        LogLine(kLog, Shown(path_) + " is not a settings file throughout; what could be read is used");
+        LogLine(kLog, Shown(path_) + " could not be read in full; what could be read is used");
       }
       store.beginGroup(ToQString(kSettingsGroup));
       for (std::size_t i = 0; i < kSettingKeys.size(); ++i) {

@@ -5,8 +5,8 @@
 // Values are read as stored (see Settings.h) and only what differs from the file is written back,
 // so a run that changes nothing leaves the file as it was, byte for byte. A write goes through
 // QSettings, which rewrites the whole file from what it parsed: lists and other typed values come
-// through unchanged, comments do not, and a value QSettings cannot parse at all (a broken
-// "@Variant(...)") comes out as "@Invalid()".
+// through unchanged; comments and lines it cannot parse are dropped, bytes that are not UTF-8 come
+// out as U+FFFD, and a value it cannot parse at all (a broken "@Variant(...)") as "@Invalid()".
 //
 // QSettings writes the file by taking the lock file "<file>.lock" beside it, writing the new
 // contents to a temporary "<file>.XXXXXX" (six random letters; on file systems with O_TMPFILE the
