@@ -33,6 +33,9 @@ bool NeedsWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything else: from here on a quit signal is remembered, never fatal.
+  orvik::QuitSignals::Install();
+
   std::unique_ptr<QCoreApplication> application;
   if (NeedsWindow(argc, argv)) {
     application = std::make_unique<QApplication>(argc, argv);
@@ -63,9 +66,15 @@ int main(int argc, char** argv) {
       QStringLiteral("Run against a simulated card started inside the program, with a panel to control it."));
   const QCommandLineOption findOption(
       QStringLiteral("find-card"), QStringLiteral("Print the tty of the card found and exit (status 1: no card)."));
+  const QCommandLineOption dataDirOption(
+      QStringLiteral("data-dir"),
+      QStringLiteral("Keep the call history, messages, phonebook and usage records in this folder (also taken "
+                     "from ORVIK_DATA_DIR; default: ~/.local/share/Orvik Information/orvik-manager)."),
+      QStringLiteral("DIR"));
   parser.addOption(portOption);
   parser.addOption(simulateOption);
   parser.addOption(findOption);
+  parser.addOption(dataDirOption);
   parser.process(app);
   if (parser.isSet(findOption)) {
     orvik::DeviceCardFinder devices(orvik::CDeviceFinder::ExplicitPathFrom(parser.value(portOption).toStdString()));
@@ -91,11 +100,19 @@ int main(int argc, char** argv) {
         orvik::CDeviceFinder::ExplicitPathFrom(parser.value(portOption).toStdString()));
   }
 
-  orvik::CModemApp modemApp(*finder, {});
+  orvik::CModemApp::Options options;
+  options.dataDirectory =
+      orvik::CModemApp::ChooseDataDir(parser.value(dataDirOption), qEnvironmentVariable("ORVIK_DATA_DIR"));
+  orvik::CModemApp modemApp(*finder, options);
   if (!modemApp.InitInstance()) return 0;  // another copy runs: end without a word
 
+  // A signal from now on ends the program the way its Quit does; one that came earlier ends it
+  // before its window is made.
+  const orvik::QuitSignalWatcher quitWatcher([&modemApp] { modemApp.RequestQuit(); });
+  if (orvik::QuitSignals::Received()) modemApp.RequestQuit();
+
   std::unique_ptr<orvik::sim::CardControlPanel> panel;
-  if (card) {
+  if (card && !modemApp.QuitRequested()) {
     std::string why;
     if (!card->Start(&why)) {
       std::fprintf(stderr, "orvik-manager: cannot start the simulated card: %s\n", why.c_str());
@@ -105,8 +122,6 @@ int main(int argc, char** argv) {
   }
 
   const int code = modemApp.Run([&panel](orvik::CMainDlg& window) {
-    // Owned by the window, so it never outlives it.
-    new orvik::QuitSignals([&window] { window.Exit(); }, &window);
     if (!panel) return;
     // The window and the panel side by side, centred together on the screen.
     constexpr int kGap = 16;

@@ -2,17 +2,19 @@
 
 #include <algorithm>
 
+#include "CommandBuilder.h"
+
 namespace orvik {
 namespace {
 
-constexpr std::size_t kMaxNumberLength = 32;  // the card dials at most 32 digits
 constexpr std::size_t kMaxCredentialLength = 255;
 constexpr std::size_t kMaxPathLength = 4096;
 
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
-
-bool AllOf(std::string_view value, bool (*ok)(unsigned char)) {
-  return std::all_of(value.begin(), value.end(), [ok](char c) { return ok(static_cast<unsigned char>(c)); });
+bool HasControl(std::string_view value) {
+  return std::any_of(value.begin(), value.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7f;
+  });
 }
 
 }  // namespace
@@ -33,25 +35,6 @@ const std::string* SettingField(const AppSettings& s, std::string_view key) {
   return SettingField(const_cast<AppSettings&>(s), key);
 }
 
-std::string UsableSettingValue(std::string_view key, std::string_view value) {
-  bool usable = false;
-  if (key == "Phonenumber") {
-    // Digits and the dial characters the card takes; the number goes into a dial command.
-    usable = value.size() <= kMaxNumberLength && AllOf(value, [](unsigned char c) {
-               return (c >= '0' && c <= '9') || c == '*' || c == '#' || c == '+';
-             });
-  } else if (key == "Username" || key == "Password") {
-    usable = value.size() <= kMaxCredentialLength && AllOf(value, [](unsigned char c) { return !IsControl(c); });
-  } else if (key == "VolumeLevel") {
-    usable = value.empty() || (value.size() == 1 && value[0] >= '0' && value[0] <= '4');
-  } else if (key == "PhoneVoice" || key == "SmsVoice") {
-    usable = value.size() <= kMaxPathLength && AllOf(value, [](unsigned char c) { return !IsControl(c); });
-  } else if (key == "PhoneStyle" || key == "SmsStyle") {
-    usable = value.empty() || value == "1" || value == "2";
-  }
-  return usable ? std::string(value) : std::string();
-}
-
 void ApplySettingDefaults(AppSettings& s) {
   if (s.phoneNumber.empty() && s.userName.empty() && s.password.empty()) {
     s.phoneNumber = kDefaultPhoneNumber;
@@ -59,6 +42,40 @@ void ApplySettingDefaults(AppSettings& s) {
     s.password = kDefaultPassword;
   }
   if (s.volumeLevel.empty()) s.volumeLevel = kDefaultVolumeLevel;
+}
+
+AppSettings SettingsFromStore(const StoredSettings& stored) {
+  AppSettings settings;
+  for (std::size_t i = 0; i < kSettingKeys.size(); ++i) {
+    if (stored[i].kind == StoredSetting::Kind::Text) *SettingField(settings, kSettingKeys[i]) = stored[i].text;
+  }
+  ApplySettingDefaults(settings);
+  return settings;
+}
+
+std::vector<std::string_view> SettingKeysToWrite(const StoredSettings& stored, const AppSettings& current) {
+  const AppSettings started = SettingsFromStore(stored);
+  std::vector<std::string_view> keys;
+  for (std::size_t i = 0; i < kSettingKeys.size(); ++i) {
+    const std::string_view key = kSettingKeys[i];
+    const std::string& value = *SettingField(current, key);
+    const bool write = stored[i].kind == StoredSetting::Kind::NotText ? value != *SettingField(started, key)
+                                                                      : value != stored[i].text;
+    if (write) keys.push_back(key);
+  }
+  return keys;
+}
+
+bool IsDialableNumber(std::string_view number) { return IsNumberField(number); }
+
+bool IsDialUpCredential(std::string_view text) { return text.size() <= kMaxCredentialLength && !HasControl(text); }
+
+bool IsVolumeLevel(std::string_view level) { return level.size() == 1 && level[0] >= '0' && level[0] <= '4'; }
+
+bool IsPlayStyle(std::string_view style) { return style == "1" || style == "2"; }
+
+bool IsSoundFilePath(std::string_view path) {
+  return !path.empty() && path.size() <= kMaxPathLength && !HasControl(path);
 }
 
 }  // namespace orvik

@@ -1,5 +1,5 @@
 // Feeds arbitrary unit texts to the readers of the card's reports and lock replies, and arbitrary
-// values to the settings reader: none may crash, and their answers must stay in range.
+// values to the settings rules and validators: none may crash, and their answers must stay in range.
 
 #include <cstdint>
 #include <cstdlib>
@@ -24,15 +24,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const orvik::UimReading uim = orvik::ParseUimState(text);
   if (uim.pinEnabled && uim.state != orvik::UimState::Ready) std::abort();
 
-  // The first byte picks the key; the rest is the value as a settings file could hold it.
+  // The first byte picks the key; the rest is the value as a settings file could hold it. A
+  // stored text is kept as it is and never needs writing back; the validators only answer.
   if (size > 0) {
-    const std::string_view key = orvik::kSettingKeys[data[0] % orvik::kSettingKeys.size()];
-    const std::string value = orvik::UsableSettingValue(key, text.substr(1));
-    if (!value.empty() && value != text.substr(1)) std::abort();
-    orvik::AppSettings settings;
-    *orvik::SettingField(settings, key) = value;
-    orvik::ApplySettingDefaults(settings);
-    if (settings.volumeLevel.size() != 1) std::abort();
+    orvik::StoredSettings stored;
+    const std::size_t index = data[0] % stored.size();
+    const std::string value(text.substr(1));
+    stored[index] = {orvik::StoredSetting::Kind::Text, value};
+    const orvik::AppSettings settings = orvik::SettingsFromStore(stored);
+    if (settings.volumeLevel.empty()) std::abort();
+    const std::string_view key = orvik::kSettingKeys[index];
+    if (!value.empty()) {
+      if (*orvik::SettingField(settings, key) != value) std::abort();
+      for (const std::string_view written : orvik::SettingKeysToWrite(stored, settings)) {
+        if (written == key) std::abort();
+      }
+    }
+    if (orvik::IsVolumeLevel(value) && value.size() != 1) std::abort();
+    if (orvik::IsDialableNumber(value) && (value.empty() || value.size() > 32)) std::abort();
+    if (orvik::IsDialUpCredential(value) && value.find_first_of("\r\n") != std::string::npos) std::abort();
+    if (orvik::IsSoundFilePath(value) && value.find('\0') != std::string::npos) std::abort();
+    (void)orvik::IsPlayStyle(value);
   }
   return 0;
 }

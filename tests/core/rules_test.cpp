@@ -2,7 +2,11 @@
 // R-UIM lock reply.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Reports.h"
 #include "Settings.h"
@@ -42,35 +46,139 @@ TEST(SettingDefaults, AnyStoredPartKeepsAllThreeAsRead) {
   }
 }
 
-TEST(SettingValues, AbsurdValuesReadAsEmpty) {
+StoredSettings StoredTexts(std::initializer_list<std::pair<std::string_view, std::string>> values) {
+  StoredSettings stored;
+  for (const auto& [key, text] : values) {
+    for (std::size_t i = 0; i < kSettingKeys.size(); ++i) {
+      if (kSettingKeys[i] == key) stored[i] = {StoredSetting::Kind::Text, text};
+    }
+  }
+  return stored;
+}
+
+std::size_t KeyIndex(std::string_view key) {
+  for (std::size_t i = 0; i < kSettingKeys.size(); ++i) {
+    if (kSettingKeys[i] == key) return i;
+  }
+  return kSettingKeys.size();
+}
+
+// Whatever a value holds, it is read as stored and nothing needs writing back for it: the program
+// judges a value where it uses it.
+TEST(StoredSettings, TextsAreKeptAsStored) {
+  const std::pair<std::string_view, std::string> cases[] = {
+      {"Phonenumber", "0812-345 67"},
+      {"Phonenumber", "#777,,"},
+      {"Phonenumber", std::string(40, '7')},
+      {"Phonenumber", "call me"},
+      {"Phonenumber", "#777\rATH"},
+      {"Username", "a, b"},
+      {"Password", std::string(300, 'x')},
+      {"VolumeLevel", "9"},
+      {"VolumeLevel", "44"},
+      {"PhoneVoice", "/no/such/file.wav"},
+      {"SmsVoice", std::string("a\0b", 3)},
+      {"PhoneStyle", "3"},
+      {"SmsStyle", "seven"},
+  };
+  for (const auto& [key, text] : cases) {
+    // The rest of the triple is stored too, so that its defaults do not come into it.
+    StoredSettings stored = StoredTexts({{"Phonenumber", "#777"}, {"Username", "me"}, {"Password", "pw"},
+                                         {"VolumeLevel", "2"}});
+    stored[KeyIndex(key)] = {StoredSetting::Kind::Text, text};
+    const AppSettings settings = SettingsFromStore(stored);
+    EXPECT_EQ(*SettingField(settings, key), text) << key << " = " << text;
+    EXPECT_TRUE(SettingKeysToWrite(stored, settings).empty()) << key << " = " << text;
+  }
+}
+
+TEST(StoredSettings, DefaultsAndChangesAreWritten) {
+  // An empty store: the defaults are written, the keys without one are not.
+  StoredSettings empty;
+  AppSettings settings = SettingsFromStore(empty);
+  EXPECT_EQ(SettingKeysToWrite(empty, settings),
+            (std::vector<std::string_view>{"Phonenumber", "Username", "Password", "VolumeLevel"}));
+
+  // Empty texts take the defaults as missing ones do.
+  const StoredSettings blank = StoredTexts({{"Phonenumber", ""}, {"Username", ""}, {"Password", ""}, {"VolumeLevel", ""}});
+  EXPECT_EQ(SettingsFromStore(blank), settings);
+
+  // A changed value is written, and only it.
+  const StoredSettings stored = StoredTexts({{"Phonenumber", "0812-345 67"}, {"VolumeLevel", "9"}, {"SmsVoice", "/a.wav"}});
+  settings = SettingsFromStore(stored);
+  EXPECT_EQ(settings.userName, "");  // a stored number keeps the triple as read
+  settings.smsVoice = "/b.wav";
+  EXPECT_EQ(SettingKeysToWrite(stored, settings), (std::vector<std::string_view>{"SmsVoice"}));
+  // Emptied: written as empty, not left to come back.
+  settings.smsVoice.clear();
+  EXPECT_EQ(SettingKeysToWrite(stored, settings), (std::vector<std::string_view>{"SmsVoice"}));
+}
+
+// A value that is not a plain text (a list, a typed value) reads as empty and is never replaced by
+// that blank: only a value the program set replaces it.
+TEST(StoredSettings, AValueThatIsNotTextIsLeftAloneUnlessChanged) {
+  StoredSettings stored = StoredTexts({{"Phonenumber", "#777"}, {"Username", "me"}});
+  stored[KeyIndex("Password")].kind = StoredSetting::Kind::NotText;
+  stored[KeyIndex("VolumeLevel")].kind = StoredSetting::Kind::NotText;
+  AppSettings settings = SettingsFromStore(stored);
+  EXPECT_EQ(settings.password, "");
+  EXPECT_EQ(settings.volumeLevel, "4");  // the default, for use; not written over the stored value
+  EXPECT_TRUE(SettingKeysToWrite(stored, settings).empty());
+  settings.password = "new";
+  settings.volumeLevel = "1";
+  EXPECT_EQ(SettingKeysToWrite(stored, settings), (std::vector<std::string_view>{"Password", "VolumeLevel"}));
+
+  // All three of the triple unreadable: the defaults are used and the stored values kept.
+  StoredSettings triple;
+  for (const auto key : {"Phonenumber", "Username", "Password"}) triple[KeyIndex(key)].kind = StoredSetting::Kind::NotText;
+  settings = SettingsFromStore(triple);
+  EXPECT_EQ(settings.phoneNumber, "#777");
+  EXPECT_EQ(SettingKeysToWrite(triple, settings), (std::vector<std::string_view>{"VolumeLevel"}));
+}
+
+TEST(SettingValidators, AcceptOnlyWhatTheirUserCanTake) {
   struct Case {
-    const char* key;
+    bool (*check)(std::string_view);
+    const char* name;
     std::string value;
-    bool usable;
+    bool ok;
   };
   const Case cases[] = {
-      {"Phonenumber", "#777", true},
-      {"Phonenumber", "+8613800138000", true},
-      {"Phonenumber", "#777\rATH", false},  // would end the dial command early
-      {"Phonenumber", "call me", false},
-      {"Phonenumber", std::string(33, '1'), false},
-      {"Username", "user@example.net", true},
-      {"Username", "a\nb", false},
-      {"Password", std::string(256, 'x'), false},
-      {"VolumeLevel", "4", true},
-      {"VolumeLevel", "0", true},
-      {"VolumeLevel", "5", false},
-      {"VolumeLevel", "-1", false},
-      {"VolumeLevel", "44", false},
-      {"PhoneVoice", "/usr/share/sounds/ring.wav", true},
-      {"SmsVoice", std::string("a\0b", 3), false},
-      {"PhoneStyle", "2", true},
-      {"SmsStyle", "3", false},
-      {"NoSuchKey", "1", false},
+      {IsDialableNumber, "number", "#777", true},
+      {IsDialableNumber, "number", "+8613800138000", true},
+      {IsDialableNumber, "number", std::string(32, '1'), true},
+      {IsDialableNumber, "number", std::string(33, '1'), false},
+      {IsDialableNumber, "number", std::string(40, '7'), false},
+      {IsDialableNumber, "number", "", false},
+      {IsDialableNumber, "number", "0812-345 67", false},
+      {IsDialableNumber, "number", "#777,,", false},
+      {IsDialableNumber, "number", "#777\rATH", false},  // would end the dial command early
+      {IsDialableNumber, "number", "call me", false},
+      {IsDialUpCredential, "credential", "", true},
+      {IsDialUpCredential, "credential", "user@example.net", true},
+      {IsDialUpCredential, "credential", "a, b \"quoted\"", true},
+      {IsDialUpCredential, "credential", std::string(255, 'x'), true},
+      {IsDialUpCredential, "credential", std::string(256, 'x'), false},
+      {IsDialUpCredential, "credential", "a\nb", false},
+      {IsDialUpCredential, "credential", "a\x7f", false},
+      {IsVolumeLevel, "volume", "0", true},
+      {IsVolumeLevel, "volume", "4", true},
+      {IsVolumeLevel, "volume", "5", false},
+      {IsVolumeLevel, "volume", "9", false},
+      {IsVolumeLevel, "volume", "-1", false},
+      {IsVolumeLevel, "volume", "44", false},
+      {IsVolumeLevel, "volume", "", false},
+      {IsPlayStyle, "style", "1", true},
+      {IsPlayStyle, "style", "2", true},
+      {IsPlayStyle, "style", "3", false},
+      {IsPlayStyle, "style", "", false},
+      {IsSoundFilePath, "path", "/usr/share/sounds/ring tone.wav", true},
+      {IsSoundFilePath, "path", "", false},
+      {IsSoundFilePath, "path", std::string("a\0b", 3), false},
+      {IsSoundFilePath, "path", "/tmp/a\tb.wav", false},
+      {IsSoundFilePath, "path", "/" + std::string(4096, 'x'), false},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(UsableSettingValue(c.key, c.value), c.usable ? c.value : "") << c.key << " = " << c.value;
-  }
+  for (const Case& c : cases) EXPECT_EQ(c.check(c.value), c.ok) << c.name << ": " << c.value;
 }
 
 TEST(SettingValues, EveryKeyHasItsField) {
