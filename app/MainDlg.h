@@ -48,6 +48,8 @@ class CMainDlg : public QWidget, public IStartupHost, public ICardJobs {
     IModalRunner* modal = nullptr;
     UrlOpener openUrl;
     AppSettings* settings = nullptr;
+    // The folder of the record files (empty: it could not be made; nothing is then stored).
+    std::string dataDir;
     // Ends the program's event loop; the settings are written after it returns.
     std::function<void(int code)> quit;
   };

@@ -78,6 +78,7 @@ int CModemApp::Run(const std::function<void(CMainDlg&)>& beforeShow) {
     services.modal = &modal_;
     services.openUrl = OpenWithDesktop;
     services.settings = &settings_;
+    if (DataDirReady()) services.dataDir = DataDir().toStdString();
     services.quit = [](int exitCode) { QCoreApplication::exit(exitCode); };
     CMainDlg dlg(std::move(services));
     window_ = &dlg;
@@ -94,6 +95,8 @@ int CModemApp::Run(const std::function<void(CMainDlg&)>& beforeShow) {
     window_ = nullptr;
   }
   store_.Save(settings_);
+  // Lines held back as repeats are counted into the log before the program ends.
+  FlushLog();
   return code;
 }
 
