@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "AboutDlg.h"
+#include "DialUp.h"
 #include "InternetPage.h"
 #include "NavBar.h"
 #include "PhoneBookPage.h"
@@ -115,6 +116,7 @@ CMainDlg::CMainDlg(Services services, QWidget* parent)
   callReceiver_ = phone_;
   messageReceiver_ = receiveSms_;
   link_.SetConnectionState(internet_);
+  WireInternetPage();
 
   tray_ = std::make_unique<CTrayIcon>();
   tray_->onOpen = [this] { ShowFromTray(); };
@@ -235,6 +237,8 @@ void CMainDlg::FinishExit() {
   // Out of sight before the last word to the card, which may take its whole wait.
   hide();
   tray_->Hide();
+  // A connection still up is hung up and its usage recorded; a dial under way is given up.
+  internet_->EndConnection();
   // Stop the card's level reports; a card that is gone is not sought again for that.
   if (link_.IsPortOpen() && !link_.IsPortLost()) link_.SendCommand(kLevelReportsOff);
   if (callHistory_) callHistory_->SaveCallHistory();
@@ -289,6 +293,7 @@ void CMainDlg::FinishSequence(const StartupOutcome& outcome) {
   switch (outcome.kind) {
     case StartupOutcome::Kind::Ready:
       pinEnabled_ = outcome.pinEnabled;
+      if (outcome.card != CardKind::None) cardKind_ = outcome.card;
       break;
     case StartupOutcome::Kind::PinRequired:
     case StartupOutcome::Kind::PukRequired:
@@ -348,6 +353,58 @@ CardJob CMainDlg::ReadUimPhoneBook() {
   return phonebookReader_ ? phonebookReader_->ReadUimPhoneBook() : FinishedJob(true);
 }
 
+// --- The Internet connection --------------------------------------------------------------------
+
+namespace {
+
+// Turns the card's level reports on again once the AT port is back after a dial-up connection.
+CardJob LevelReportsOnJob() {
+  co_await card::Send(kLevelReportsOn);
+  co_return true;
+}
+
+}  // namespace
+
+void CMainDlg::WireInternetPage() {
+  CInternetPage::Services s;
+  s.dialUp = services_.dialUp;
+  s.prompts = services_.prompts;
+  s.request = [this] {
+    DialRequest request;
+    request.tty = services_.finder->PortPath();
+    if (services_.settings) {
+      request.number = services_.settings->phoneNumber;
+      request.userName = services_.settings->userName;
+      request.password = services_.settings->password;
+    }
+    return request;
+  };
+  s.refusal = [this]() -> std::optional<std::string> {
+    if (removed_ || startupRunning_ || exiting_) return "The card is not ready: wait until it is, then connect.";
+    return std::nullopt;
+  };
+  s.modemIsTheCard = [this] {
+    switch (cardKind_) {
+      case CardKind::Pcmcia:
+        return services_.finder->CheckPcmciaName();
+      case CardKind::Usb:
+        return services_.finder->CheckUsbName();
+      case CardKind::None:
+        break;
+    }
+    return true;
+  };
+  s.releasePort = [this] {
+    // Whatever talks to the card now gives up; the dialler takes its line.
+    runner_.CancelAll();
+    link_.ClosePort();
+  };
+  s.resumePort = [this] {
+    if (!exiting_ && !removed_) RunCardJob(LevelReportsOnJob());
+  };
+  internet_->SetServices(std::move(s));
+}
+
 // --- The card's presence ------------------------------------------------------------------------
 
 void CMainDlg::OnCardRemoved() {
@@ -359,6 +416,7 @@ void CMainDlg::OnCardRemoved() {
 // it came from a card that is gone.
 void CMainDlg::WaitForCard(std::string_view status, bool untilGone) {
   removed_ = true;
+  internet_->EndConnection();
   waitForAbsence_ = untilGone;
   startupRunning_ = false;
   runner_.CancelAll();

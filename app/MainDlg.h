@@ -14,6 +14,7 @@
 
 #include "CardFinder.h"
 #include "CardRunner.h"
+#include "DialUp.h"
 #include "ModemLink.h"
 #include "PageSeams.h"
 #include "ReportDispatcher.h"
@@ -50,6 +51,8 @@ class CMainDlg : public QWidget, public IStartupHost, public ICardJobs {
     AppSettings* settings = nullptr;
     // The folder of the record files (empty: it could not be made; nothing is then stored).
     std::string dataDir;
+    // The dial-up service of the Internet page (pppd, or the simulated one).
+    IDialUp* dialUp = nullptr;
     // Ends the program's event loop; the settings are written after it returns.
     std::function<void(int code)> quit;
   };
@@ -142,6 +145,7 @@ class CMainDlg : public QWidget, public IStartupHost, public ICardJobs {
   void FinishExit();
   void SetSignalImage(int image);
   void SetPagesEnabled(bool enabled);
+  void WireInternetPage();
 
   Services services_;
   ModemLink link_;
@@ -175,6 +179,7 @@ class CMainDlg : public QWidget, public IStartupHost, public ICardJobs {
   bool removed_ = false;
   bool waitForAbsence_ = false;  // a start-up after the return failed: wait until it is gone again
   bool pinEnabled_ = false;
+  CardKind cardKind_ = CardKind::None;
   int level_ = 99;
   int signalImage_ = 112;
 
