@@ -91,12 +91,16 @@ class ScopedEnv {
 
 class SettingsStoreTest : public ::testing::Test {
  protected:
-  QString Path() const { return dir_.filePath(QStringLiteral("conf/orvik-manager.conf")); }
+  // QSettings keeps the files it has read in a cache that it checks by time stamp and size; a test
+  // that rewrites one file within the same second can read the cache's stale copy, so each case of
+  // a table has a folder of its own.
+  QString Path() const { return dir_.filePath(QStringLiteral("conf%1/orvik-manager.conf").arg(folder_)); }
   void WriteRaw(const QByteArray& text) { WriteFile(Path(), text); }
   QVariant StoredValue(const QString& key) const {
     return QSettings(Path(), QSettings::IniFormat).value(QStringLiteral("Settings/") + key);
   }
   QTemporaryDir dir_;
+  int folder_ = 0;
 };
 
 TEST_F(SettingsStoreTest, MissingFileGivesTheDefaults) {
@@ -189,7 +193,7 @@ TEST_F(SettingsStoreTest, StoredValuesSurviveAWriteOfAnotherKey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + c.line.toStdString());
-    QFile::remove(Path());
+    ++folder_;
     // The rest of the triple holds text, so that its defaults do not come into it.
     QByteArray raw = "[Settings]\n";
     for (const char* key : {"Phonenumber", "Username", "Password"}) {
