@@ -65,10 +65,7 @@ CInternetPage::CInternetPage(QWidget* parent) : CSkinPage(kInternetBackground, p
     sessionTime_->SetText(SessionTimeText(last_.seconds));
     if (services_.onSession) services_.onSession(last_);
   });
-  QObject::connect(&watchTimer_, &QTimer::timeout, this, [this] {
-    // A connection that dropped by itself is noticed here and ends like a disconnect.
-    if (!services_.dialUp->IsConnected()) Disconnect();
-  });
+  QObject::connect(&watchTimer_, &QTimer::timeout, this, [this] { CheckConnection(); });
 }
 
 CInternetPage::~CInternetPage() {
@@ -255,6 +252,11 @@ void CInternetPage::BackToIdle(std::chrono::milliseconds idleTextAfter) {
   // so that calls and messages are heard.
   resumeDeadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   resumeTimer_.start(static_cast<int>(kPollPeriod.count()));
+}
+
+// A connection that dropped by itself is noticed here and ends like a disconnect.
+void CInternetPage::CheckConnection() {
+  if (state_ == kConnected && !services_.dialUp->IsConnected()) Disconnect();
 }
 
 void CInternetPage::EndConnection() {

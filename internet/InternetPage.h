@@ -73,6 +73,8 @@ class CInternetPage : public CSkinPage, public IConnectionState {
   // Ends whatever is under way, as the program ends: a dial is given up, a connection is hung up
   // and its usage record written.
   void EndConnection();
+  // The watch of a standing connection (every 10 s): one that is gone ends like a disconnect.
+  void CheckConnection();
 
   // The status line: start-up progress, the dial, the idle text, the card's removal.
   void SetStatusText(const QString& text);
