@@ -7,6 +7,8 @@
 #include <QUrl>
 
 #include "AboutDlg.h"
+#include "InfoUsedPage.h"
+#include "SetConnectPage.h"
 #include "DialUp.h"
 #include "InternetPage.h"
 #include "NavBar.h"
@@ -103,7 +105,12 @@ CMainDlg::CMainDlg(Services services, QWidget* parent)
   }
 
   pinPage_ = new CSetPinDlg(*this, *services_.prompts);
+  if (!services_.settings) services_.settings = &ownSettings_;
+  connectPage_ = new CSetConnectPage(*services_.settings);
+  settingsSheet_->AddPage(connectPage_, [this] { connectPage_->Apply(); });
   settingsSheet_->AddPage(pinPage_, [this] { pinPage_->Apply(); });
+  recordPage_ = new CInfoUsedPage(services_.dataDir, *services_.prompts);
+  historySheet_->AddPage(recordPage_);
   pinPage_->onPinVerified = [this] {
     ShowPage(kInternet);
     pinTimer_.start();
@@ -372,11 +379,10 @@ void CMainDlg::WireInternetPage() {
   s.request = [this] {
     DialRequest request;
     request.tty = services_.finder->PortPath();
-    if (services_.settings) {
-      request.number = services_.settings->phoneNumber;
-      request.userName = services_.settings->userName;
-      request.password = services_.settings->password;
-    }
+    // The values in the edits are the ones dialled, before "Apply" too.
+    request.number = connectPage_->CallNumber();
+    request.userName = connectPage_->UserName();
+    request.password = connectPage_->Password();
     return request;
   };
   s.refusal = [this]() -> std::optional<std::string> {
@@ -401,6 +407,12 @@ void CMainDlg::WireInternetPage() {
   };
   s.resumePort = [this] {
     if (!exiting_ && !removed_) RunCardJob(LevelReportsOnJob());
+  };
+  s.onSession = [this](const SessionFigures& f) {
+    recordPage_->ShowSession(f.seconds, static_cast<std::int64_t>(f.received), static_cast<std::int64_t>(f.sent));
+  };
+  s.onEnded = [this](const SessionFigures& f, int) {
+    recordPage_->AppendConnection(f.seconds, static_cast<std::int64_t>(f.received), static_cast<std::int64_t>(f.sent));
   };
   internet_->SetServices(std::move(s));
 }

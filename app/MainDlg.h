@@ -33,6 +33,8 @@ class CPhoneBookPage;
 class CPhonePage;
 class CReceiveSmsPage;
 class CSendSmsPage;
+class CInfoUsedPage;
+class CSetConnectPage;
 class CSetPinDlg;
 class CSettingsSheet;
 class CTrayIcon;
@@ -111,6 +113,8 @@ class CMainDlg : public QWidget, public IStartupHost, public ICardJobs {
   CSettingsSheet* SettingsSheet() const { return settingsSheet_; }
   CHistorySheet* HistorySheet() const { return historySheet_; }
   CSetPinDlg* PinPage() const { return pinPage_; }
+  CSetConnectPage* ConnectPage() const { return connectPage_; }
+  CInfoUsedPage* RecordPage() const { return recordPage_; }
   CTrayIcon* Tray() const { return tray_.get(); }
 
   // IStartupHost
@@ -161,6 +165,9 @@ class CMainDlg : public QWidget, public IStartupHost, public ICardJobs {
   CSettingsSheet* settingsSheet_ = nullptr;
   CHistorySheet* historySheet_ = nullptr;
   CSetPinDlg* pinPage_ = nullptr;
+  CSetConnectPage* connectPage_ = nullptr;
+  CInfoUsedPage* recordPage_ = nullptr;
+  AppSettings ownSettings_;  // when the program gives none (tests)
   std::unique_ptr<CTrayIcon> tray_;
 
   ICallReceiver* callReceiver_ = nullptr;
