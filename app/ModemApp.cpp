@@ -28,7 +28,8 @@ CModemApp::CModemApp(ICardFinder& finder, Options options)
     : finder_(finder),
       instance_(options.lockDirectory),
       store_(StoreFor(options.settingsFile)),
-      dataDir_(ChooseDataDir(options.dataDirectory, {})) {}
+      dataDir_(ChooseDataDir(options.dataDirectory, {})),
+      dialUp_(options.dialUp) {}
 
 CModemApp::~CModemApp() = default;
 
@@ -79,6 +80,7 @@ int CModemApp::Run(const std::function<void(CMainDlg&)>& beforeShow) {
     services.openUrl = OpenWithDesktop;
     services.settings = &settings_;
     if (DataDirReady()) services.dataDir = DataDir().toStdString();
+    services.dialUp = dialUp_;
     services.quit = [](int exitCode) { QCoreApplication::exit(exitCode); };
     CMainDlg dlg(std::move(services));
     window_ = &dlg;

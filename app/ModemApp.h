@@ -23,6 +23,7 @@ class CModemApp {
     QString lockDirectory;  // empty: SingleInstance::DefaultDirectory()
     QString settingsFile;   // empty: the user's settings file for this program
     QString dataDirectory;  // empty: DefaultDataDir(); see ChooseDataDir
+    IDialUp* dialUp = nullptr;  // the Internet page's dial-up service
   };
 
   CModemApp(ICardFinder& finder, Options options);
@@ -60,6 +61,7 @@ class CModemApp {
   SettingsStore store_;
   AppSettings settings_;
   QString dataDir_;
+  IDialUp* dialUp_ = nullptr;
   bool dataDirReady_ = false;
   bool quitRequested_ = false;
   CMainDlg* window_ = nullptr;

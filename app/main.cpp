@@ -12,6 +12,8 @@
 #include "CardFinder.h"
 #include "ControlPanel.h"
 #include "ModemApp.h"
+#include "PppdDialUp.h"
+#include "SimulatedDialUp.h"
 #include "QuitSignals.h"
 #include "SimulatedCard.h"
 #include "SkinImages.h"
@@ -100,7 +102,17 @@ int main(int argc, char** argv) {
         orvik::CDeviceFinder::ExplicitPathFrom(parser.value(portOption).toStdString()));
   }
 
+  // The Internet connection: through pppd on a real card, through the simulated card's own dialler
+  // with --simulate.
+  std::unique_ptr<orvik::IDialUp> dialUp;
+  if (card) {
+    dialUp = std::make_unique<orvik::SimulatedDialUp>();
+  } else {
+    dialUp = std::make_unique<orvik::PppdDialUp>();
+  }
+
   orvik::CModemApp::Options options;
+  options.dialUp = dialUp.get();
   options.dataDirectory =
       orvik::CModemApp::ChooseDataDir(parser.value(dataDirOption), qEnvironmentVariable("ORVIK_DATA_DIR"));
   orvik::CModemApp modemApp(*finder, options);

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev
   xvfb xauth fonts-dejavu-core
+  ppp
 )
 
 missing=()

@@ -162,10 +162,16 @@ void CardControlPanel::BuildPortBox(QWidget* box) {
   putBack_ = MakeButton(QStringLiteral("Put back"), box);
   grid->addWidget(pullOut_, 2, 1);
   grid->addWidget(putBack_, 2, 2);
+  grid->addWidget(new QLabel(QStringLiteral("Data call:"), box), 3, 0);
+  dataCall_ = MakeStateLabel(QStringLiteral("Data call state"), box);
+  grid->addWidget(dataCall_, 3, 1);
+  dropDataCall_ = MakeButton(QStringLiteral("Drop data call"), box);
+  grid->addWidget(dropDataCall_, 3, 2);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(2, 1);
   connect(pullOut_, &QPushButton::clicked, this, &CardControlPanel::PullOut);
   connect(putBack_, &QPushButton::clicked, this, &CardControlPanel::PutBack);
+  connect(dropDataCall_, &QPushButton::clicked, this, &CardControlPanel::DropDataCall);
 }
 
 void CardControlPanel::BuildCallBox(QWidget* box) {
@@ -284,6 +290,9 @@ void CardControlPanel::Refresh() {
                                               : QStringLiteral("does not have the port open"));
   pullOut_->setEnabled(plugged);
   putBack_->setEnabled(!plugged);
+  const bool dataCall = plugged && card_.InDataMode();
+  dataCall_->setText(dataCall ? QStringLiteral("connected") : QStringLiteral("none"));
+  dropDataCall_->setEnabled(dataCall);
 
   const CallState call = card_.Call();
   callState_->setText(Q(CallStateName(call)));
@@ -327,6 +336,16 @@ void CardControlPanel::PutBack() {
     SetStatus(QStringLiteral("The card is back, powered on, at %1.").arg(Q(card_.SlavePath())));
   } else {
     SetStatus(QStringLiteral("The card could not come back: %1.").arg(Q(why)), true);
+  }
+}
+
+void CardControlPanel::DropDataCall() {
+  const bool dropped = card_.DropDataCall();
+  Refresh();
+  if (dropped) {
+    SetStatus(QStringLiteral("The network dropped the data call: the card sent NO CARRIER."));
+  } else {
+    SetStatus(QStringLiteral("No data call is on."), true);
   }
 }
 

@@ -1,6 +1,6 @@
 // The control panel of the simulated card: a small tool window beside the program started with
 // --simulate, with which the user makes the card ring, receive a message, change its signal level,
-// lock or lose its R-UIM, and be pulled out and put back. It is the button form of orvik-cardsim's
+// lock or lose its R-UIM, drop the data call, and be pulled out and put back. It is the button form of orvik-cardsim's
 // control lines. Plain Qt on purpose: it is not part of the card manager's own look.
 #pragma once
 
@@ -45,6 +45,7 @@ class CardControlPanel : public QWidget {
 
   void PullOut();
   void PutBack();
+  void DropDataCall();
   void Ring();
   void FarEndAnswers();
   void FarEndHangsUp();
@@ -70,6 +71,8 @@ class CardControlPanel : public QWidget {
   QLabel* hostState_ = nullptr;
   QPushButton* pullOut_ = nullptr;
   QPushButton* putBack_ = nullptr;
+  QLabel* dataCall_ = nullptr;
+  QPushButton* dropDataCall_ = nullptr;
 
   QLineEdit* callNumber_ = nullptr;
   QPushButton* ring_ = nullptr;

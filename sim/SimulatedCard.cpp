@@ -709,6 +709,12 @@ std::string SimulatedCard::Run(const std::string& upper, const std::string& line
 
   // Data call.
   if (upper == "ATDT#777" || upper == "ATD#777") {
+    switch (dialAnswer_) {
+      case DialAnswer::Silent: return {};
+      case DialAnswer::Busy: return "\r\nBUSY\r\n";
+      case DialAnswer::NoCarrier: return "\r\nNO CARRIER\r\n";
+      case DialAnswer::Connect: break;
+    }
     if (!Ready()) return "\r\nNO CARRIER\r\n";
     dataMode_ = true;
     return "\r\nCONNECT 153600\r\n";
@@ -1011,6 +1017,22 @@ void SimulatedCard::MuteNextCommand() {
 void SimulatedCard::FailNextCommand() {
   std::lock_guard lock(mutex_);
   failNext_ = true;
+}
+
+bool SimulatedCard::DropDataCall() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!dataMode_) return false;
+    dataMode_ = false;
+    Emit("\r\nNO CARRIER\r\n", true);
+  }
+  Wake();
+  return true;
+}
+
+void SimulatedCard::SetDialAnswer(DialAnswer answer) {
+  std::lock_guard lock(mutex_);
+  dialAnswer_ = answer;
 }
 
 void SimulatedCard::SendGarbage(std::string_view bytes) {

@@ -67,6 +67,14 @@ struct PinCounters {
 
 enum class CallState { Idle, Dialling, Ringing, Connected };
 
+// How the card answers a dial of the data number ("ATDT#777").
+enum class DialAnswer {
+  Connect,    // "CONNECT 153600" and data mode (while the R-UIM is ready)
+  Busy,       // "BUSY"
+  NoCarrier,  // "NO CARRIER"
+  Silent,     // no answer at all
+};
+
 class SimulatedCard {
  public:
   // Called with the new slave path after every Plug(), on the thread that called Plug().
@@ -110,6 +118,10 @@ class SimulatedCard {
   void SetPuk(std::string puk);
   void SetNextSendResult(bool delivered);  // outcome of the next sending only
   void ReportNoRuim();                     // the R-UIM is gone: "+NORUIM, ..." report
+  // The network drops the data call: the card sends "NO CARRIER" and leaves data mode. False when
+  // no data call is on.
+  bool DropDataCall();
+  void SetDialAnswer(DialAnswer answer);   // for every later dial of the data number
   void Unplug();                           // the card leaves the system: the master is closed
   bool Plug(std::string* error = nullptr); // and comes back, powered on, on a fresh pty
 
@@ -204,6 +216,7 @@ class SimulatedCard {
   bool muteNext_ = false, muting_ = false;
   bool failNext_ = false;
   bool dataMode_ = false;
+  DialAnswer dialAnswer_ = DialAnswer::Connect;
   std::size_t splitChunk_ = 0;
   Millis splitPause_{0};
   int baud_ = 0;

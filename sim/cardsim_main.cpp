@@ -54,6 +54,9 @@ void PrintUsage(std::FILE* out) {
       "  puk NNNNNNNN             set the PUK\n"
       "  send-result ok|fail      outcome of the next message sending\n"
       "  noruim                   the card reports its R-UIM gone\n"
+      "  drop                     the network drops the data call: \"NO CARRIER\", out of data mode\n"
+      "  dial connect|busy|nocarrier|silent\n"
+      "                           how the card answers later dials of #777 (default: connect)\n"
       "  unplug                   the card leaves the system (its port disappears)\n"
       "  plug                     the card comes back; prints a new \"port /dev/pts/M\" line\n"
       "  sent                     list the messages sent through the card\n"
@@ -169,6 +172,16 @@ bool Control(SimulatedCard& card, std::string_view line) {
     Say("ok");
   } else if (verb == "noruim") {
     card.ReportNoRuim();
+    Say("ok");
+  } else if (verb == "drop") {
+    card.DropDataCall() ? Say("ok") : error("no data call is on");
+  } else if (verb == "dial") {
+    const std::string_view what = Word(rest);
+    if (what == "connect") card.SetDialAnswer(orvik::sim::DialAnswer::Connect);
+    else if (what == "busy") card.SetDialAnswer(orvik::sim::DialAnswer::Busy);
+    else if (what == "nocarrier") card.SetDialAnswer(orvik::sim::DialAnswer::NoCarrier);
+    else if (what == "silent") card.SetDialAnswer(orvik::sim::DialAnswer::Silent);
+    else return error("usage: dial connect|busy|nocarrier|silent"), true;
     Say("ok");
   } else if (verb == "unplug") {
     card.Unplug();

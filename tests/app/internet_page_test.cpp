@@ -48,6 +48,7 @@ class ScriptedDialUp : public IDialUp {
     const DialStatus status = script_.front();
     if (script_.size() > 1) script_.erase(script_.begin());
     if (status.state == static_cast<int>(DialState::Connected)) connected = true;
+    if (status.failed) active_ = false;  // the dialler has ended
     return status;
   }
   bool IsConnected() override { return connected; }
@@ -89,7 +90,7 @@ class InternetPageTest : public ::testing::Test {
   // Every status text the page shows, in order, while `condition` is awaited.
   std::vector<QString> StatusesUntil(const std::function<bool()>& condition, int ms = 5000) {
     std::vector<QString> seen;
-    QTest::qWaitFor(
+    [[maybe_unused]] const bool met = QTest::qWaitFor(
         [&] {
           const QString now = page_.StatusText();
           if (seen.empty() || seen.back() != now) seen.push_back(now);

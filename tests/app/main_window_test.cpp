@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "CardFinder.h"
 #include "FakePrompts.h"
 #include "NestedPrompts.h"
+#include "InfoUsedPage.h"
 #include "InternetPage.h"
 #include "Log.h"
 #include "MainDlg.h"
@@ -31,6 +33,7 @@
 #include "SetPinDlg.h"
 #include "Sheets.h"
 #include "SimulatedCard.h"
+#include "SimulatedDialUp.h"
 #include "SkinImages.h"
 #include "TrayIcon.h"
 
@@ -88,6 +91,8 @@ class MainWindowTest : public ::testing::Test {
     services.modal = &modal_;
     services.openUrl = [this](const QUrl& url) { opened_.push_back(url); };
     services.settings = &settings_;
+    services.dialUp = dialUp_;
+    services.dataDir = dataDir_;
     // As the application's quit does, this ends the event loops of the boxes that are open.
     services.quit = [this](int code) {
       quitCodes_.push_back(code);
@@ -140,6 +145,8 @@ class MainWindowTest : public ::testing::Test {
   std::vector<QUrl> opened_;
   AppSettings settings_;
   std::vector<int> quitCodes_;
+  IDialUp* dialUp_ = nullptr;
+  std::string dataDir_;
   std::unique_ptr<CMainDlg> window_;
 };
 
@@ -573,6 +580,43 @@ TEST_F(MainWindowTest, MessagesThatReadLikeReportsAreOnlyRead) {
   EXPECT_TRUE(prompts_.Shown().empty());
   EXPECT_FALSE(Quit());
   EXPECT_FALSE(w.IsExiting());
+}
+
+// A dial-up connection through the simulated card: the window gives the card's line to the
+// dialler, the connection's figures reach the Record page, a drop from the network is noticed,
+// its usage is recorded, and the window takes the card back with its level reports on.
+TEST_F(MainWindowTest, DialUpConnectionThroughTheCard) {
+  QTemporaryDir data;
+  dataDir_ = data.path().toStdString();
+  SimulatedDialUp::Timing timing;
+  timing.step = 20ms;
+  SimulatedDialUp dialUp(timing, 7);
+  dialUp_ = &dialUp;
+  CMainDlg& w = Make();
+  ASSERT_TRUE(ReachesIdle());
+
+  w.InternetPage()->ConnectButton()->click();
+  EXPECT_FALSE(w.Link().IsPortOpen());  // the dialler has the card's line
+  ASSERT_TRUE(WaitFor([&] { return w.InternetPage()->connectionState() == CInternetPage::kConnected; }));
+  EXPECT_EQ(w.InternetPage()->StatusText(), QStringLiteral("Connected"));
+  EXPECT_TRUE(card_->InDataMode());
+  // Only the Internet, settings and history pages while connected.
+  w.ShowPage(CMainDlg::kPhone);
+  EXPECT_EQ(w.CurrentPage(), CMainDlg::kInternet);
+  ASSERT_TRUE(WaitFor([&] { return !w.RecordPage()->FigureText(info_used_ids::kSessionReceived).isEmpty() &&
+                                   w.RecordPage()->FigureText(info_used_ids::kSessionReceived) != QStringLiteral("0"); }));
+
+  ASSERT_TRUE(card_->DropDataCall());
+  w.InternetPage()->CheckConnection();  // the 10-second watch, now
+  EXPECT_EQ(w.InternetPage()->connectionState(), CInternetPage::kIdle);
+  EXPECT_EQ(w.InternetPage()->StatusText(), QStringLiteral("disconnected"));
+  ASSERT_EQ(w.RecordPage()->Records().Connections().size(), 1u);
+  EXPECT_EQ(QFileInfo(data.filePath(QStringLiteral("RasRecord.dat"))).size(), 1024);
+
+  // The card is the window's again: its port reopened and its level reports on.
+  ASSERT_TRUE(WaitFor([&] { return w.Link().IsPortOpen() && card_->LevelReportsOn(); }));
+  ASSERT_TRUE(WaitFor([&] { return w.InternetPage()->StatusText() == QStringLiteral("j6"); }));
+  EXPECT_FALSE(Quit());
 }
 
 // Every control a person can reach (and every picture that says something) has a name a screen

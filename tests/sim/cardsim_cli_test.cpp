@@ -12,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -141,10 +142,49 @@ TEST(CardSimProgram, HelpListsTheOptionsAndControlLines) {
   EXPECT_EQ(run.status, 0);
   for (const char* text : {"--transcript FILE", "--baud N", "--link PATH", "sms NUMBER TEXT",
                            "sms-ucs2 NUMBER TEXT", "store-ucs2 NUMBER TEXT", "contact NAME NUMBER",
-                           "lock none|pin|puk|blocked|noruim", "send-result ok|fail", "unplug", "quit"}) {
+                           "lock none|pin|puk|blocked|noruim", "send-result ok|fail", "unplug", "drop",
+                           "dial connect|busy|nocarrier|silent", "quit"}) {
     EXPECT_NE(run.out.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(RunProgram(ORVIK_CARDSIM_PATH, {"--bogus"}).status, 2);
+}
+
+TEST(CardSimProgram, ControlLinesSetTheDialAnswerAndDropTheDataCall) {
+  CardSim sim({});
+  const auto port = sim.Line();
+  ASSERT_TRUE(port.has_value() && port->starts_with("port "));
+  const std::string path = port->substr(5);
+  EXPECT_EQ(sim.Say("drop"), "error: no data call is on");
+  EXPECT_TRUE(sim.Say("dial later")->starts_with("error: usage: dial "));
+
+  EXPECT_EQ(sim.Say("dial busy"), "ok");
+  ProgramRun run = OrvikAt({"--port", path, "ATDT#777"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("\\r\\nBUSY\\r\\n"), std::string::npos) << run.out;
+
+  // A data call stays up while the host holds the line; "drop" ends it with NO CARRIER.
+  EXPECT_EQ(sim.Say("dial connect"), "ok");
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "ATDT#777\r", 9), 9);
+  std::string heard;
+  const auto readUntil = [&](std::string_view text) {
+    const auto deadline = Clock::now() + 5s;
+    while (heard.find(text) == std::string::npos && Clock::now() < deadline) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      char buf[256];
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n > 0) heard.append(buf, static_cast<std::size_t>(n));
+    }
+    return heard.find(text) != std::string::npos;
+  };
+  EXPECT_TRUE(readUntil("CONNECT 153600\r\n")) << heard;
+  EXPECT_EQ(sim.Say("drop"), "ok");
+  EXPECT_TRUE(readUntil("CONNECT 153600\r\n\r\nNO CARRIER\r\n")) << heard;
+  ::close(fd);
+  EXPECT_EQ(sim.Say("quit"), std::nullopt);
+  EXPECT_EQ(sim.Finish(), 0);
 }
 
 TEST(CardSimProgram, TalksToOrvikAtAcrossUnplugAndPlug) {

@@ -178,6 +178,28 @@ TEST_F(ControlPanelTest, PullOutAndPutBackFollowThePort) {
   EXPECT_FALSE(Find<QPushButton>(QStringLiteral("Put back"))->isEnabled());
 }
 
+TEST_F(ControlPanelTest, DropDataCallEndsTheDataCallOfTheProgram) {
+  auto* drop = Find<QPushButton>(QStringLiteral("Drop data call"));
+  EXPECT_FALSE(drop->isEnabled()) << "no data call yet";
+  EXPECT_EQ(Text(QStringLiteral("Data call state")), QStringLiteral("none"));
+
+  HostSide host(card_->SlavePath());
+  ASSERT_TRUE(host.ok());
+  ASSERT_TRUE(Eventually([&] { return card_->HostHasPort(); }));
+  host.Write("ATDT#777\r");
+  ASSERT_TRUE(host.ReadUntil("CONNECT 153600\r\n")) << host.received();
+  panel_->Refresh();
+  EXPECT_EQ(Text(QStringLiteral("Data call state")), QStringLiteral("connected"));
+  EXPECT_TRUE(drop->isEnabled());
+
+  Click(QStringLiteral("Drop data call"));
+  EXPECT_FALSE(card_->InDataMode());
+  EXPECT_TRUE(host.ReadUntil("\r\nNO CARRIER\r\n")) << host.received();
+  EXPECT_FALSE(drop->isEnabled());
+  EXPECT_EQ(Text(QStringLiteral("Data call state")), QStringLiteral("none"));
+  EXPECT_TRUE(Text(QStringLiteral("Status")).contains(QStringLiteral("NO CARRIER")));
+}
+
 TEST_F(ControlPanelTest, CallButtonsDriveIncomingAndOutgoingCalls) {
   Type(QStringLiteral("Caller's number"), QStringLiteral("0812345"));
   Click(QStringLiteral("Ring"));
