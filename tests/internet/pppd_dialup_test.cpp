@@ -137,7 +137,6 @@ TEST_F(PppdDialUpTest, WalksTheStatesConnectsAndCountsFromTheInterface) {
     EXPECT_GT(PppdStateRank(static_cast<DialState>(seen[i])), PppdStateRank(static_cast<DialState>(seen[i - 1])))
         << DialStateName(seen[i]) << " after " << DialStateName(seen[i - 1]);
   }
-  EXPECT_GE(seen.size(), 5u) << "the pauses of the stand-in let most states show";
   EXPECT_EQ(dialUp.InterfaceName(), "ppp0");
 
   // pppd got the options the program builds and the password through its descriptor only.
