@@ -592,6 +592,11 @@ TEST_F(MainWindowTest, DialUpConnectionThroughTheCard) {
   timing.step = 20ms;
   SimulatedDialUp dialUp(timing, 7);
   dialUp_ = &dialUp;
+  struct Reset {
+    std::unique_ptr<CMainDlg>& window;
+    ~Reset() { window.reset(); }  // also when an assertion ends the test early
+  } reset{window_};
+  ApplySettingDefaults(settings_);  // "#777", "j6", "j6"
   CMainDlg& w = Make();
   ASSERT_TRUE(ReachesIdle());
 
