@@ -84,6 +84,28 @@ for i in "${!pages[@]}"; do
 done
 xdotool mousemove --window "$window" $((12 + 26)) 36 click 1
 
+# A dial-up connection through the simulated card: the Internet page while connected, the Record
+# page with the running connection, the Connect setting page, and the Record page after the
+# disconnect has recorded it.
+nav() { xdotool mousemove --window "$window" $((12 + $1 * 56 + 26)) 36 click 1; xdotool mousemove --window "$window" 300 300; sleep 0.8; }
+xdotool mousemove --window "$window" 300 324 click 1  # Connect
+xdotool mousemove --window "$window" 300 420
+sleep 6
+shoot internet-connected
+nav 6
+shoot record-connected
+nav 5
+shoot settings-connect
+nav 0
+xdotool mousemove --window "$window" 300 324 click 1  # Disconnect
+xdotool mousemove --window "$window" 300 420
+sleep 0.3
+shoot internet-disconnected
+sleep 2
+nav 6
+shoot record-after
+nav 0
+
 # The About box (the navigation bar's ninth button), then closed again.
 xdotool mousemove --window "$window" 506 36 click 1
 sleep 1
