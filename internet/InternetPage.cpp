@@ -173,9 +173,27 @@ void CInternetPage::StartAttempt() {
 
 void CInternetPage::PollDial() {
   if (state_ != kDialling) return dialTimer_.stop();
+  // A final state stays on show for one period before it is acted on.
+  if (final_) {
+    const DialStatus status = std::move(*final_);
+    final_.reset();
+    return EndDial(status);
+  }
   const DialStatus status = services_.dialUp->Poll();
   SetStatusText(QString::fromUtf8(DialStateText(status.state).data(),
                                   static_cast<qsizetype>(DialStateText(status.state).size())));
+  if (status.failed || status.state == static_cast<int>(DialState::Connected)) {
+    final_ = status;
+    return;
+  }
+  if (std::chrono::steady_clock::now() - dialStarted_ > kDialCap) {
+    services_.dialUp->HangUp();
+    AttemptFailed(QStringLiteral("Connect unsuccessfully"), "the dial did not end within " +
+                                                                std::to_string(kDialCap.count()) + " s");
+  }
+}
+
+void CInternetPage::EndDial(const DialStatus& status) {
   if (status.failed) {
     // An error hangs the dial up; a dial that only reached "Disconnected" is over already.
     if (status.error != 0 || status.state != static_cast<int>(DialState::Disconnected)) {
@@ -184,16 +202,12 @@ void CInternetPage::PollDial() {
     }
     return AttemptFailed(QStringLiteral("Disconnected"), status.reason);
   }
-  if (status.state == static_cast<int>(DialState::Connected)) return Connected();
-  if (std::chrono::steady_clock::now() - dialStarted_ > kDialCap) {
-    services_.dialUp->HangUp();
-    AttemptFailed(QStringLiteral("Connect unsuccessfully"), "the dial did not end within " +
-                                                                std::to_string(kDialCap.count()) + " s");
-  }
+  Connected();
 }
 
 void CInternetPage::AttemptFailed(const QString& text, const std::string& reason) {
   dialTimer_.stop();
+  final_.reset();
   SetStatusText(text);
   if (!reason.empty()) {
     status_->setToolTip(QString::fromStdString(reason));
@@ -264,6 +278,7 @@ void CInternetPage::EndConnection() {
     Disconnect();
   } else if (state_ == kDialling) {
     dialTimer_.stop();
+    final_.reset();
     attemptsLeft_ = 0;
     if (services_.dialUp) services_.dialUp->HangUp();
     ShowButton(kIdle);

@@ -95,6 +95,7 @@ class CInternetPage : public CSkinPage, public IConnectionState {
   void Connect();
   void StartAttempt();
   void PollDial();
+  void EndDial(const DialStatus& status);
   void AttemptFailed(const QString& text, const std::string& reason);
   void Connected();
   void Disconnect();
@@ -107,6 +108,7 @@ class CInternetPage : public CSkinPage, public IConnectionState {
   bool colon_ = true;
   int attemptsLeft_ = 0;
   DialRequest request_;
+  std::optional<DialStatus> final_;  // the dial's last state, acted on at the next poll
   std::chrono::steady_clock::time_point dialStarted_;
   std::chrono::steady_clock::time_point connectedAt_;
   ByteCounts baseline_;

@@ -5,12 +5,16 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "FakePrompts.h"
 #include "InternetPage.h"
+#include "PppdDialUp.h"
 
 namespace orvik {
 namespace {
@@ -122,7 +126,8 @@ TEST_F(InternetPageTest, DialsShowsItsProgressAndConnects) {
   EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("Dialing..."), QStringLiteral("Opening Port..."),
                                         QStringLiteral("Connecting Device..."), QStringLiteral("Device Connected"),
                                         QStringLiteral("All Devices Connected"), QStringLiteral("Authenticating..."),
-                                        QStringLiteral("Authenticated"), QStringLiteral("Connected")}));
+                                        QStringLiteral("Authenticated"), QStringLiteral("Connected!"),
+                                        QStringLiteral("Connected")}));
   EXPECT_EQ(page_.ConnectButton()->accessibleName(), QStringLiteral("Disconnect"));
   EXPECT_FALSE(page_.IsConnectionIdle());
   EXPECT_EQ(dialUp_.requests.at(0).number, "#777");
@@ -214,6 +219,111 @@ TEST(InternetPageText, SessionTimeLosesWholeDays) {
   EXPECT_EQ(CInternetPage::SessionTimeText(0), QStringLiteral("00:00:00"));
   EXPECT_EQ(CInternetPage::SessionTimeText(330), QStringLiteral("00:05:30"));
   EXPECT_EQ(CInternetPage::SessionTimeText(25 * 3600), QStringLiteral("01:00:00"));
+}
+
+}  // namespace
+}  // namespace orvik
+
+namespace orvik {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+void WriteText(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << text;
+}
+
+// The page over the real pppd dialler, with a stand-in pppd that writes a real dial's log: two
+// failed attempts, then a connection, a drop noticed by the watch, and the record of it.
+TEST(InternetPageWithPppd, StandInPppdEndToEnd) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("page-pppd-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "run");
+  fs::create_directories(dir / "lock");
+  fs::create_directories(dir / "peers");
+  fs::copy_file(ORVIK_PEERS_FILE, dir / "peers" / "orvik-manager");
+  const fs::path net = dir / "sys" / "class" / "net" / "ppp0";
+  WriteText(net / "flags", "0x1091\n");
+  WriteText(net / "statistics" / "rx_bytes", "1000\n");
+  WriteText(net / "statistics" / "tx_bytes", "200\n");
+  ::setenv("ORVIK_FAKE_PPPD_DIR", (dir / "run").c_str(), 1);
+  PppdOptions options;
+  options.pppdPath = ORVIK_FAKE_PPPD;
+  options.chatPath = "/bin/true";
+  options.peersDir = dir / "peers";
+  options.sysfsRoot = dir / "sys";
+  options.lockDir = dir / "lock";
+  options.stopGrace = 300ms;
+  PppdDialUp dialUp(options);
+
+  test::FakePrompts prompts;
+  std::vector<SessionFigures> ended;
+  std::vector<std::string> events;
+  CInternetPage page;
+  CInternetPage::Services s;
+  s.dialUp = &dialUp;
+  s.prompts = &prompts;
+  s.request = [] { return DialRequest{"/dev/null", "#777", "card", "s3cret"}; };
+  s.releasePort = [&] { events.push_back("release"); };
+  s.resumePort = [&] { events.push_back("resume"); };
+  s.onEnded = [&](const SessionFigures& f, int) { ended.push_back(f); };
+  page.SetServices(std::move(s));
+
+  auto statusesUntil = [&](const std::function<bool()>& condition) {
+    std::vector<QString> seen;
+    [[maybe_unused]] const bool met = QTest::qWaitFor(
+        [&] {
+          if (seen.empty() || seen.back() != page.StatusText()) seen.push_back(page.StatusText());
+          return condition();
+        },
+        15000);
+    return seen;
+  };
+
+  ::setenv("ORVIK_FAKE_PPPD_SCENE", "nocarrier", 1);
+  page.ConnectButton()->click();
+  auto seen = statusesUntil([&] { return page.StatusText() == QStringLiteral("j6"); });
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), QStringLiteral("Connect unsuccessfully")), 2)
+      << ::testing::PrintToString(seen);
+  EXPECT_EQ(page.connectionState(), CInternetPage::kIdle);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return events == std::vector<std::string>{"release", "resume"}; }, 3000));
+
+  ::setenv("ORVIK_FAKE_PPPD_SCENE", "connect", 1);
+  page.ConnectButton()->click();
+  seen = statusesUntil([&] { return page.connectionState() == CInternetPage::kConnected; });
+  ASSERT_EQ(page.connectionState(), CInternetPage::kConnected) << ::testing::PrintToString(seen);
+  // The texts come in the dial's order; pppd may pass a stage between two polls of the page.
+  const std::vector<QString> order = {
+      QStringLiteral("Dialing..."),       QStringLiteral("Opening Port..."),       QStringLiteral("Port Opened"),
+      QStringLiteral("Connecting Device..."), QStringLiteral("Device Connected"), QStringLiteral("All Devices Connected"),
+      QStringLiteral("Authenticating..."), QStringLiteral("Authenticated"),      QStringLiteral("Connected!"),
+      QStringLiteral("Connected")};
+  auto at = order.begin();
+  for (const QString& text : seen) {
+    at = std::find(at, order.end(), text);
+    ASSERT_NE(at, order.end()) << text.toStdString() << " out of the dial's order";
+  }
+  EXPECT_EQ(seen.front(), QStringLiteral("Dialing..."));
+  EXPECT_NE(std::find(seen.begin(), seen.end(), QStringLiteral("Connected!")), seen.end());
+  EXPECT_EQ(seen.back(), QStringLiteral("Connected"));
+  WriteText(net / "statistics" / "rx_bytes", "5000\n");
+  WriteText(net / "statistics" / "tx_bytes", "900\n");
+
+  // The network drops the line; the watch finds it gone and records the connection.
+  WriteText(dir / "run" / "hangup", "");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialUp.IsConnected(); }, 5000));
+  page.CheckConnection();
+  EXPECT_EQ(page.connectionState(), CInternetPage::kIdle);
+  EXPECT_EQ(page.StatusText(), QStringLiteral("disconnected"));
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(ended[0].received, 4000u);
+  EXPECT_EQ(ended[0].sent, 700u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialUp.Active(); }, 5000));
+  ::unsetenv("ORVIK_FAKE_PPPD_DIR");
+  ::unsetenv("ORVIK_FAKE_PPPD_SCENE");
+  fs::remove_all(dir);
 }
 
 }  // namespace
