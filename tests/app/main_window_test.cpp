@@ -612,7 +612,8 @@ TEST_F(MainWindowTest, DialUpConnectionThroughTheCard) {
                                    w.RecordPage()->FigureText(info_used_ids::kSessionReceived) != QStringLiteral("0"); }));
 
   ASSERT_TRUE(card_->DropDataCall());
-  w.InternetPage()->CheckConnection();  // the 10-second watch, now
+  ASSERT_TRUE(WaitFor([&] { return !dialUp.IsConnected(); }));  // the card's "NO CARRIER" has come
+  w.InternetPage()->CheckConnection();                           // the 10-second watch, now
   EXPECT_EQ(w.InternetPage()->connectionState(), CInternetPage::kIdle);
   EXPECT_EQ(w.InternetPage()->StatusText(), QStringLiteral("disconnected"));
   ASSERT_EQ(w.RecordPage()->Records().Connections().size(), 1u);
