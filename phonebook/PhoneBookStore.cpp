@@ -41,6 +41,16 @@ struct PrefixOrder {
   }
 };
 
+// The first eight bytes of a suffix, padded with zeros, as one number: where two keys differ, they
+// order as the texts do (a shorter text that is a prefix of a longer one sorts first).
+std::uint64_t SortKey(std::string_view text) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    key = (key << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  }
+  return key;
+}
+
 }  // namespace
 
 PhoneBookEntry StoredEntry(PhoneBookEntry entry) {
@@ -194,8 +204,15 @@ void PhoneBookStore::SetCardEntries(std::vector<CardEntry> entries) {
 
 void PhoneBookStore::BuildIndex() const {
   suffixes_.clear();
+  std::size_t total = 0;
+  for (const PhoneBookEntry& entry : contacts_) total += entry.mobile.size() + entry.home.size() + entry.office.size();
+  for (const CardEntry& entry : card_) total += entry.number.size();
+  suffixes_.reserve(total);
   const auto addSuffixes = [this](std::string_view number, std::uint32_t owner) {
-    for (std::size_t start = 0; start < number.size(); ++start) suffixes_.push_back({number.substr(start), owner});
+    for (std::size_t start = 0; start < number.size(); ++start) {
+      const std::string_view text = number.substr(start);
+      suffixes_.push_back({SortKey(text), text, owner});
+    }
   };
   std::uint32_t owner = 0;
   for (const PhoneBookEntry& entry : contacts_) {
@@ -205,8 +222,9 @@ void PhoneBookStore::BuildIndex() const {
     ++owner;
   }
   for (const CardEntry& entry : card_) addSuffixes(entry.number, owner++);
+  // Equal suffixes may come in any order: the range minimum does not care.
   std::sort(suffixes_.begin(), suffixes_.end(), [](const Suffix& a, const Suffix& b) {
-    return a.text < b.text || (a.text == b.text && a.owner < b.owner);
+    return a.key != b.key ? a.key < b.key : a.text < b.text;
   });
 
   const std::size_t n = suffixes_.size();

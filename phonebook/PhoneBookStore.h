@@ -145,6 +145,7 @@ class PhoneBookStore {
   // contact (computer list first, then the card list), and a tree of range minima over those
   // positions. Views point into contacts_ and card_, so every change marks it stale.
   struct Suffix {
+    std::uint64_t key;  // the first eight bytes, for a quick sort
     std::string_view text;
     std::uint32_t owner;
   };
