@@ -155,8 +155,8 @@ CMainDlg::CMainDlg(Services services, QWidget* parent)
 CMainDlg::~CMainDlg() {
   // Stop the reader thread before anything it could post to goes away.
   runner_.CancelAll();
+  link_.ClosePort();  // joins the reader thread, the only caller of the notifiers
   link_.SetLostNotifier({});
-  link_.ClosePort();
 }
 
 void CMainDlg::Start() { startupTimer_.start(); }
