@@ -9,6 +9,9 @@
 #include "AboutDlg.h"
 #include "InfoUsedPage.h"
 #include "SetConnectPage.h"
+#include "SetSmsPage.h"
+#include "SetWavePage.h"
+#include "SoundFiles.h"
 #include "DialUp.h"
 #include "InternetPage.h"
 #include "NavBar.h"
@@ -108,6 +111,10 @@ CMainDlg::CMainDlg(Services services, QWidget* parent)
   if (!services_.settings) services_.settings = &ownSettings_;
   connectPage_ = new CSetConnectPage(*services_.settings);
   settingsSheet_->AddPage(connectPage_, [this] { connectPage_->Apply(); });
+  smsSettingPage_ = new CSetSmsPage;
+  settingsSheet_->AddPage(smsSettingPage_, [] {});
+  waveSettingPage_ = new CSetWavePage(*services_.settings, ProgramDataDir(), services_.sound, services_.fileChooser);
+  settingsSheet_->AddPage(waveSettingPage_, [this] { waveSettingPage_->Apply(); });
   settingsSheet_->AddPage(pinPage_, [this] { pinPage_->Apply(); });
   recordPage_ = new CInfoUsedPage(services_.dataDir, *services_.prompts);
   historySheet_->AddPage(recordPage_);

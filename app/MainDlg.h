@@ -36,6 +36,8 @@ class CSendSmsPage;
 class CInfoUsedPage;
 class CSetConnectPage;
 class CSetPinDlg;
+class CSetSmsPage;
+class CSetWavePage;
 class CSettingsSheet;
 class CTrayIcon;
 
@@ -55,6 +57,9 @@ class CMainDlg : public QWidget, public IStartupHost, public ICardJobs {
     std::string dataDir;
     // The dial-up service of the Internet page (pppd, or the simulated one).
     IDialUp* dialUp = nullptr;
+    // The sounds and the file chooser of the "Voice" page (null: Listen and "..." do nothing).
+    ISound* sound = nullptr;
+    IFileChooser* fileChooser = nullptr;
     // Ends the program's event loop; the settings are written after it returns.
     std::function<void(int code)> quit;
   };
@@ -114,6 +119,8 @@ class CMainDlg : public QWidget, public IStartupHost, public ICardJobs {
   CHistorySheet* HistorySheet() const { return historySheet_; }
   CSetPinDlg* PinPage() const { return pinPage_; }
   CSetConnectPage* ConnectPage() const { return connectPage_; }
+  CSetSmsPage* MessageSettingPage() const { return smsSettingPage_; }
+  CSetWavePage* VoiceSettingPage() const { return waveSettingPage_; }
   CInfoUsedPage* RecordPage() const { return recordPage_; }
   CTrayIcon* Tray() const { return tray_.get(); }
 
@@ -166,6 +173,8 @@ class CMainDlg : public QWidget, public IStartupHost, public ICardJobs {
   CHistorySheet* historySheet_ = nullptr;
   CSetPinDlg* pinPage_ = nullptr;
   CSetConnectPage* connectPage_ = nullptr;
+  CSetSmsPage* smsSettingPage_ = nullptr;
+  CSetWavePage* waveSettingPage_ = nullptr;
   CInfoUsedPage* recordPage_ = nullptr;
   AppSettings ownSettings_;  // when the program gives none (tests)
   std::unique_ptr<CTrayIcon> tray_;

@@ -81,10 +81,13 @@ int CModemApp::Run(const std::function<void(CMainDlg&)>& beforeShow) {
     services.settings = &settings_;
     if (DataDirReady()) services.dataDir = DataDir().toStdString();
     services.dialUp = dialUp_;
+    services.sound = &sound_;
+    services.fileChooser = &fileChooser_;
     services.quit = [](int exitCode) { QCoreApplication::exit(exitCode); };
     CMainDlg dlg(std::move(services));
     window_ = &dlg;
     prompts_.SetParent(&dlg);
+    fileChooser_.SetParent(&dlg);
     if (beforeShow) beforeShow(dlg);
     // A quit asked for while the window was being made has carried out the window's exit already;
     // the event loop would not see it.
@@ -94,6 +97,8 @@ int CModemApp::Run(const std::function<void(CMainDlg&)>& beforeShow) {
       code = QApplication::exec();
     }
     prompts_.SetParent(nullptr);
+    fileChooser_.SetParent(nullptr);
+    sound_.Stop();
     window_ = nullptr;
   }
   store_.Save(settings_);

@@ -67,6 +67,8 @@ class CModemApp {
   CMainDlg* window_ = nullptr;
   QtPrompts prompts_;
   QtModalRunner modal_;
+  QtSound sound_;
+  QtFileChooser fileChooser_;
 };
 
 }  // namespace orvik

@@ -1,7 +1,14 @@
 #include "QtSeams.h"
 
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QSoundEffect>
+#include <QUrl>
+
+#include "Log.h"
+#include "Settings.h"
 
 namespace orvik {
 
@@ -34,6 +41,64 @@ PromptAnswer QtPrompts::Show(std::string_view text, std::string_view caption, Pr
     box.setStandardButtons(QMessageBox::Ok);
   }
   return box.exec() == QMessageBox::Ok ? PromptAnswer::Ok : PromptAnswer::Cancel;
+}
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QtSound::QtSound() = default;
+QtSound::~QtSound() = default;
+
+void QtSound::Play(const std::string& path, bool loop) {
+  Stop();
+  if (!IsSoundFilePath(path)) {
+    LogLine("sound", "cannot play a sound file path that is empty, too long or holds control characters");
+    return;
+  }
+  const QString file = FromUtf8(path);
+  const QFileInfo info(file);
+  if (!info.isFile() || !info.isReadable()) {
+    LogLine("sound", "cannot play \"" + path + "\": no readable file there");
+    return;
+  }
+  if (!effect_) {
+    effect_ = std::make_unique<QSoundEffect>();
+    QObject::connect(effect_.get(), &QSoundEffect::statusChanged, effect_.get(), [this] {
+      if (effect_->status() == QSoundEffect::Error) {
+        LogLine("sound", "cannot play \"" + effect_->source().toLocalFile().toStdString() +
+                             "\": not a wave file the player reads, or no sound device");
+      }
+    });
+  }
+  current_ = file;
+  looping_ = loop;
+  effect_->setLoopCount(loop ? QSoundEffect::Infinite : 1);
+  // The file loads in the background; play() starts it once it has loaded.
+  effect_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
+  effect_->play();
+}
+
+void QtSound::Stop() {
+  current_.clear();
+  looping_ = false;
+  if (effect_) effect_->stop();
+}
+
+std::optional<std::string> QtFileChooser::ChooseFile(std::string_view title, std::string_view filter,
+                                                     std::string_view startDir) {
+  QFileDialog dialog(parent_, FromUtf8(title), FromUtf8(startDir));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setNameFilters(FromUtf8(filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.first().toStdString();
 }
 
 void OpenWithDesktop(const QUrl& url) { QDesktopServices::openUrl(url); }

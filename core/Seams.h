@@ -24,9 +24,11 @@ class ISound {
 class IFileChooser {
  public:
   virtual ~IFileChooser() = default;
-  // Asks the person for a file to open; nothing when they cancel. `filter` is a Qt-style name
-  // filter, for example "Sound files (*.wav)".
-  virtual std::optional<std::string> ChooseFile(std::string_view title, std::string_view filter) = 0;
+  // Asks the person for a file to open, starting in `startDir` (empty: wherever the chooser likes);
+  // nothing when they cancel. `filter` is a Qt-style name filter, types separated by ";;", for
+  // example "Wave Files (*.wav);;All Files (*.*)".
+  virtual std::optional<std::string> ChooseFile(std::string_view title, std::string_view filter,
+                                                std::string_view startDir) = 0;
 };
 
 class IClock {
