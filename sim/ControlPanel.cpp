@@ -299,6 +299,10 @@ void CardControlPanel::Refresh() {
   ring_->setEnabled(call == CallState::Idle);
   answer_->setEnabled(call == CallState::Dialling);
   hangUp_->setEnabled(call != CallState::Idle);
+  // While it rings it is the caller who gives up before anyone answers.
+  const QString hangUpText = call == CallState::Ringing ? QStringLiteral("Caller hangs up") : QStringLiteral("Far end hangs up");
+  hangUp_->setText(hangUpText);
+  hangUp_->setAccessibleName(hangUpText);
 
   storeCount_->setText(QStringLiteral("On the card: %1 of %2")
                            .arg(card_.Messages().size())

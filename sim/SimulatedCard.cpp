@@ -679,8 +679,10 @@ std::string SimulatedCard::Run(const std::string& upper, const std::string& line
     switch (call_) {
       case CallState::Idle: break;
       case CallState::Ringing:
-        // A rejected call never connected: it just stops ringing.
+        // A rejected call ends as one that was never answered: the call's end, then the missed
+        // call with the caller's number.
         call_ = CallState::Idle;
+        after = "\r\nVOICE CALL : END\r\n\r\nMISSED_CALL : " + caller_ + "\r\n";
         break;
       case CallState::Dialling:
       case CallState::Connected:

@@ -458,14 +458,13 @@ TEST_F(CardTest, AnUnansweredCallRingsAgainThenEndsAsMissed) {
   EXPECT_EQ(card_->Call(), CallState::Idle);
 }
 
-TEST_F(CardTest, ARejectedCallStopsRingingWithoutEndOrMissedReports) {
+TEST_F(CardTest, ARejectedCallEndsAsAMissedCall) {
   ASSERT_TRUE(card_->Ring("10086"));
   ASSERT_TRUE(units_.Take("CNI:").has_value());
   EXPECT_EQ(Send("AT+CHV0"), "AT+CHV0\r\r\nOK\r\n");
   EXPECT_EQ(card_->Call(), CallState::Idle);
-  Send("AT+SMSS?");
-  ASSERT_TRUE(units_.Take("AT+SMSS?").has_value());
-  for (const std::string& unit : units_.Snapshot()) EXPECT_EQ(unit.find("VOICE"), std::string::npos) << unit;
+  EXPECT_EQ(units_.Take("VOICE CALL : END"), "\r\nVOICE CALL : END\r\n");
+  EXPECT_EQ(units_.Take("MISSED"), "\r\nMISSED_CALL : 10086\r\n");
 
   // A caller that gives up is a missed call.
   ASSERT_TRUE(card_->Ring("10086"));

@@ -211,7 +211,8 @@ TEST_F(ControlPanelTest, CallButtonsDriveIncomingAndOutgoingCalls) {
     HostSide host(card_->SlavePath());
     ASSERT_TRUE(host.ok());
     ASSERT_TRUE(Eventually([&] { return card_->HostHasPort(); }));
-    Click(QStringLiteral("Far end hangs up"));
+    // While it rings, the button is the caller giving up.
+    Click(QStringLiteral("Caller hangs up"));
     EXPECT_EQ(card_->Call(), CallState::Idle);
     EXPECT_TRUE(host.ReadUntil("MISSED_CALL : 0812345\r\n")) << host.received();
   }
