@@ -49,6 +49,15 @@ QStandardItem* MakeCell(const std::string& text, const QString& emptyWords) {
   return item;
 }
 
+// A name the phonebook did not know, drawn softer than the names it did.
+void SoftenUnknown(QStandardItem* item, const std::string& name) {
+  if (name != kUnknownName && !name.empty()) return;
+  item->setForeground(QColor(96, 104, 112));
+  QFont font = item->font();
+  font.setItalic(true);
+  item->setFont(font);
+}
+
 QPushButton* MakeButton(const QString& text, int id, const QString& description, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   SetControlId(button, id);
@@ -127,6 +136,8 @@ CInfoDetailPage::CInfoDetailPage(CallHistory& history, PhoneBookStore* phonebook
   palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                    palette.color(QPalette::Active, QPalette::HighlightedText));
   list_->setPalette(palette);
+  // Rows with room to breathe; the cells' text clear of the column lines.
+  list_->setStyleSheet(QStringLiteral("QTreeView::item { padding: 3px 2px; }"));
 
   // The buttons.
   delete_ = MakeButton(QStringLiteral("Delete"), ids::kDelete, QStringLiteral("Delete the selected calls"), this);
@@ -202,6 +213,7 @@ void CInfoDetailPage::Refill() {
                                 MakeCell(row.number, QStringLiteral("number not known")),
                                 MakeCell(row.start, QStringLiteral("none")),
                                 MakeCell(row.duration, QStringLiteral("not connected"))};
+    SoftenUnknown(cells.front(), row.name);
     model_->appendRow(cells);
   }
   const QString count = CountText(kind, rows_.size());
