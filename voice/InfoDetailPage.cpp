@@ -183,6 +183,13 @@ CInfoDetailPage::CInfoDetailPage(CallHistory& history, PhoneBookStore* phonebook
   page->addWidget(list_, 1);
   page->addLayout(buttons);
 
+  // The Delete key in the list does what the "Delete" button does.
+  auto* deleteKey = new QAction(QStringLiteral("Delete"), list_);
+  deleteKey->setShortcut(QKeySequence::Delete);
+  deleteKey->setShortcutContext(Qt::WidgetShortcut);
+  list_->addAction(deleteKey);
+  connect(deleteKey, &QAction::triggered, this, [this] { DeleteSelected(); });
+
   connect(kindFilter_, &QComboBox::currentIndexChanged, this, [this] { Refill(); });
   connect(refresh_, &QPushButton::clicked, this, [this] { Refill(); });
   connect(delete_, &QPushButton::clicked, this, [this] { DeleteSelected(); });

@@ -193,9 +193,12 @@ TEST_F(DetailPageTest, DeleteRemovesOneRecordPerSelectedRowAndSaves) {
   EXPECT_EQ(OnDisk(), history_.Records());
   EXPECT_TRUE(prompts_.Shown().empty());
 
-  // Both remaining rows at once.
+  // Both remaining rows at once, with the Delete key in the list.
+  page_->show();
+  QApplication::setActiveWindow(page_.get());
+  page_->List()->setFocus();
   page_->SelectRows({0, 1});
-  EXPECT_EQ(page_->DeleteSelected(), 2u);
+  QTest::keyClick(page_->List(), Qt::Key_Delete);
   EXPECT_TRUE(Rows().empty());
   EXPECT_EQ(CountKind(OnDisk(), CallKind::Missed), 0u);
   EXPECT_EQ(OnDisk().size(), 4u);
