@@ -7,6 +7,9 @@
 #include <QUrl>
 
 #include "AboutDlg.h"
+#include "CallHistory.h"
+#include "InfoDetailPage.h"
+#include "PhoneBookStore.h"
 #include "InfoUsedPage.h"
 #include "SetConnectPage.h"
 #include "SetSmsPage.h"
@@ -116,8 +119,24 @@ CMainDlg::CMainDlg(Services services, QWidget* parent)
   waveSettingPage_ = new CSetWavePage(*services_.settings, ProgramDataDir(), services_.sound, services_.fileChooser);
   settingsSheet_->AddPage(waveSettingPage_, [this] { waveSettingPage_->Apply(); });
   settingsSheet_->AddPage(pinPage_, [this] { pinPage_->Apply(); });
+  // The call history and the phonebook's lists live as long as the window; the Detail page shows
+  // the history, the Record page its totals.
+  callHistory_ = std::make_unique<CallHistory>(services_.dataDir);
+  callHistory_->Load();
+  phoneBook_ = std::make_unique<PhoneBookStore>(services_.dataDir);
+  phoneBook_->Load();
+  detailPage_ = new CInfoDetailPage(*callHistory_, phoneBook_.get(),
+                                    [this](const std::string& number) { return phoneBook_->LookupName(number); },
+                                    *services_.prompts);
+  historySheet_->AddPage(detailPage_);
   recordPage_ = new CInfoUsedPage(services_.dataDir, *services_.prompts);
   historySheet_->AddPage(recordPage_);
+  historySheet_->onShown = [this] { detailPage_->Refill(); };
+  recordPage_->onCleanCallHistory = [this] {
+    callHistory_->Clear();
+    callHistory_->Save();
+    detailPage_->Refill();
+  };
   pinPage_->onPinVerified = [this] {
     ShowPage(kInternet);
     pinTimer_.start();
@@ -164,6 +183,11 @@ CMainDlg::~CMainDlg() {
   runner_.CancelAll();
   link_.ClosePort();  // joins the reader thread, the only caller of the notifiers
   link_.SetLostNotifier({});
+  // The sheets' pages refer to lists and settings this window owns: they go before those do.
+  delete historySheet_;
+  historySheet_ = nullptr;
+  delete settingsSheet_;
+  settingsSheet_ = nullptr;
 }
 
 void CMainDlg::Start() { startupTimer_.start(); }
@@ -255,7 +279,8 @@ void CMainDlg::FinishExit() {
   internet_->EndConnection();
   // Stop the card's level reports; a card that is gone is not sought again for that.
   if (link_.IsPortOpen() && !link_.IsPortLost()) link_.SendCommand(kLevelReportsOff);
-  if (callHistory_) callHistory_->SaveCallHistory();
+  // Every list is saved on every way out (each change was saved already; this is the last word).
+  callHistory_->Save();
   // Nothing is sent to the card after this, whatever a box that is still open leads to.
   link_.Shutdown();
   if (services_.quit) services_.quit(0);

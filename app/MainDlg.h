@@ -33,7 +33,10 @@ class CPhoneBookPage;
 class CPhonePage;
 class CReceiveSmsPage;
 class CSendSmsPage;
+class CInfoDetailPage;
 class CInfoUsedPage;
+class CallHistory;
+class PhoneBookStore;
 class CSetConnectPage;
 class CSetPinDlg;
 class CSetSmsPage;
@@ -86,7 +89,6 @@ class CMainDlg : public QWidget, public IStartupHost, public ICardJobs {
   void SetMessageReceiver(IMessageReceiver* receiver) { messageReceiver_ = receiver; }
   void SetCardMessageReader(ICardMessageReader* reader) { messageReader_ = reader; }
   void SetCardPhonebookReader(ICardPhonebookReader* reader) { phonebookReader_ = reader; }
-  void SetCallHistory(ICallHistory* history) { callHistory_ = history; }
 
   // Tests shorten the sequences' pauses (factor 0: none) and the link's open policy.
   void SetPauseFactor(double factor) { runner_.SetPauseFactor(factor); }
@@ -122,6 +124,9 @@ class CMainDlg : public QWidget, public IStartupHost, public ICardJobs {
   CSetSmsPage* MessageSettingPage() const { return smsSettingPage_; }
   CSetWavePage* VoiceSettingPage() const { return waveSettingPage_; }
   CInfoUsedPage* RecordPage() const { return recordPage_; }
+  CInfoDetailPage* DetailPage() const { return detailPage_; }
+  CallHistory& History() { return *callHistory_; }
+  PhoneBookStore& PhoneBook() { return *phoneBook_; }
   CTrayIcon* Tray() const { return tray_.get(); }
 
   // IStartupHost
@@ -183,7 +188,9 @@ class CMainDlg : public QWidget, public IStartupHost, public ICardJobs {
   IMessageReceiver* messageReceiver_ = nullptr;
   ICardMessageReader* messageReader_ = nullptr;
   ICardPhonebookReader* phonebookReader_ = nullptr;
-  ICallHistory* callHistory_ = nullptr;
+  std::unique_ptr<CallHistory> callHistory_;
+  std::unique_ptr<PhoneBookStore> phoneBook_;
+  CInfoDetailPage* detailPage_ = nullptr;
 
   int current_ = 0;
   bool shownOnce_ = false;
