@@ -149,6 +149,13 @@ TEST_F(PhonePageTest, KeyboardTypesClearsAndSwallowsEscape) {
   Click(ids::kClear);
   EXPECT_EQ(page_.NumberText(), QStringLiteral("j6"));
   EXPECT_TRUE(card_.sent.empty());
+
+  // A held key shows its button pressed until it is let go.
+  QTest::keyPress(&page_, Qt::Key_5);
+  EXPECT_EQ(Button(ids::kFirstKey + 4)->ShownImageId(), kPhoneKeyImages + 3 * 4 + 1);
+  SaveScreen("phone-key-pressed.png");
+  QTest::keyRelease(&page_, Qt::Key_5);
+  EXPECT_FALSE(Button(ids::kFirstKey + 4)->isDown());
 }
 
 TEST_F(PhonePageTest, CallOutWithKeyTonesAndHangUp) {
