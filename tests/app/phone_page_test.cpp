@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "PhonePage.h"
+#include "SetWavePage.h"
+#include "Settings.h"
 #include "SkinImages.h"
 
 namespace orvik {
@@ -274,6 +276,28 @@ TEST_F(PhonePageTest, RequestDialGoesOutAtTheClockTickAndCardGoneEndsTheCall) {
   EXPECT_EQ(ended_[0].kind, CallKind::Out);
   EXPECT_TRUE(page_.IsIdle());
   EXPECT_FALSE(page_.CallTimer().isActive());
+}
+
+// The window rings through the Voice settings page: its chosen ring loops until the call begins.
+TEST(PhonePageRing, RingsThroughTheVoiceSettingsPage) {
+  AppSettings settings;
+  RecordingSound sound;
+  CSetWavePage wave(settings, "/data/", &sound, nullptr);
+  ScriptedCard card;
+  CPhonePage::Services services;
+  services.ringSettings = &wave;
+  services.sound = &sound;  // not used while the settings page rings
+  services.volumeLevel = "9";  // out of range: starts at 4
+  CPhonePage page(card, services);
+  EXPECT_EQ(page.VolumeText(), QStringLiteral("4"));
+  card.RunCardJob(page.OnCallReport("CNI: 123"));
+  ASSERT_EQ(sound.calls.size(), 1u);
+  EXPECT_EQ(sound.calls[0].rfind("loop /data/Sound/Phone/", 0), 0u) << sound.calls[0];
+  card.replies["AT$QCCAV"] = "OK";
+  page.PressDial();
+  card.RunCardJob(page.OnCallReport("VOICE CALL : BEGIN"));
+  EXPECT_EQ(sound.calls.back(), "stop");
+  EXPECT_EQ(page.NumberText(), QStringLiteral("Connect to object"));
 }
 
 }  // namespace
