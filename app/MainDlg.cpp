@@ -8,24 +8,26 @@
 
 #include "AboutDlg.h"
 #include "CallHistory.h"
-#include "InfoDetailPage.h"
-#include "PhoneBookStore.h"
-#include "InfoUsedPage.h"
-#include "SetConnectPage.h"
-#include "SetSmsPage.h"
-#include "SetWavePage.h"
-#include "SoundFiles.h"
 #include "DialUp.h"
+#include "InfoDetailPage.h"
+#include "InfoUsedPage.h"
 #include "InternetPage.h"
+#include "Log.h"
 #include "NavBar.h"
 #include "PhoneBookPage.h"
+#include "PhoneBookStore.h"
 #include "PhonePage.h"
 #include "ReceiveSmsPage.h"
 #include "SendSmsPage.h"
+#include "SetConnectPage.h"
 #include "SetPinDlg.h"
+#include "SetSmsPage.h"
+#include "SetWavePage.h"
 #include "Sheets.h"
 #include "SkinImages.h"
+#include "SoundFiles.h"
 #include "TrayIcon.h"
+#include "UsageRecords.h"
 
 namespace orvik {
 namespace {
@@ -98,18 +100,8 @@ CMainDlg::CMainDlg(Services services, QWidget* parent)
   navBar_->minimize = [this] { MinimizeToTray(); };
 
   internet_ = new CInternetPage(this);
-  phone_ = new CPhonePage(this);
-  sendSms_ = new CSendSmsPage(this);
-  receiveSms_ = new CReceiveSmsPage(this);
-  phonebook_ = new CPhoneBookPage(this);
   settingsSheet_ = new CSettingsSheet(this);
   historySheet_ = new CHistorySheet(this);
-  for (int page = kInternet; page <= kHistory; ++page) {
-    QWidget* w = PageWidget(page);
-    w->hide();
-    w->move(0, kNavBarHeight);
-  }
-
   pinPage_ = new CSetPinDlg(*this, *services_.prompts);
   if (!services_.settings) services_.settings = &ownSettings_;
   connectPage_ = new CSetConnectPage(*services_.settings);
@@ -137,6 +129,24 @@ CMainDlg::CMainDlg(Services services, QWidget* parent)
     callHistory_->Save();
     detailPage_->Refill();
   };
+
+  CPhonePage::Services phone;
+  phone.clock = &clock_;
+  phone.lookupName = [this](const std::string& number) { return phoneBook_->LookupName(number); };
+  phone.volumeLevel = services_.settings->volumeLevel;
+  phone.ringSettings = waveSettingPage_;
+  phone.sound = services_.sound;
+  phone_ = new CPhonePage(*this, std::move(phone), this);
+  WirePhonePage();
+  sendSms_ = new CSendSmsPage(this);
+  receiveSms_ = new CReceiveSmsPage(this);
+  phonebook_ = new CPhoneBookPage(this);
+  for (int page = kInternet; page <= kHistory; ++page) {
+    QWidget* w = PageWidget(page);
+    w->hide();
+    w->move(0, kNavBarHeight);
+  }
+
   pinPage_->onPinVerified = [this] {
     ShowPage(kInternet);
     pinTimer_.start();
@@ -333,6 +343,8 @@ void CMainDlg::FinishSequence(const StartupOutcome& outcome) {
     case StartupOutcome::Kind::Ready:
       pinEnabled_ = outcome.pinEnabled;
       if (outcome.card != CardKind::None) cardKind_ = outcome.card;
+      // The card is ready: the handset gets its stored volume.
+      phone_->Start();
       break;
     case StartupOutcome::Kind::PinRequired:
     case StartupOutcome::Kind::PukRequired:
@@ -392,6 +404,33 @@ CardJob CMainDlg::ReadUimPhoneBook() {
   return phonebookReader_ ? phonebookReader_->ReadUimPhoneBook() : FinishedJob(true);
 }
 
+// --- Calls --------------------------------------------------------------------------------------
+
+void CMainDlg::WirePhonePage() {
+  phone_->showPhonePage = [this] { ShowPage(kPhone); };
+  phone_->onVolumeChanged = [this](int level) {
+    // The level chosen with the buttons is the one the next start uses.
+    services_.settings->volumeLevel = std::to_string(level);
+  };
+  phone_->onCallEnded = [this](const EndedCall& call) {
+    if (callHistory_->Append(call.record) != RecordCheck::Ok) {
+      LogLine("calls", "a call record that cannot be stored was left out");
+    }
+    callHistory_->Save();
+    // The voice totals of the Record page, recomputed over the whole history.
+    VoiceFigures previous;
+    if (const std::optional<VoiceUsage> last = recordPage_->Records().LatestVoice()) {
+      previous = {last->totalCallOut, last->totalCallIn, last->totalTime, last->latestCall};
+    }
+    const VoiceFigures now = VoiceFiguresAfterCall(previous, callHistory_->Records(), call.kind, call.duration);
+    recordPage_->AppendVoiceRecord(VoiceUsage{now.totalCallOut, now.totalCallIn, now.totalTime, now.latestCall});
+    detailPage_->Refill();
+  };
+  detailPage_->onVoiceCall = [this](const std::string& number) {
+    if (phone_->RequestDial(number)) ShowPage(kPhone);
+  };
+}
+
 // --- The Internet connection --------------------------------------------------------------------
 
 namespace {
@@ -419,6 +458,7 @@ void CMainDlg::WireInternetPage() {
   };
   s.refusal = [this]() -> std::optional<std::string> {
     if (removed_ || startupRunning_ || exiting_) return "The card is not ready: wait until it is, then connect.";
+    if (!phone_->IsIdle()) return "A call is on: end it first, then connect.";
     return std::nullopt;
   };
   s.modemIsTheCard = [this] {
@@ -461,6 +501,8 @@ void CMainDlg::OnCardRemoved() {
 void CMainDlg::WaitForCard(std::string_view status, bool untilGone) {
   removed_ = true;
   internet_->EndConnection();
+  // A call cannot go on without the card: it ends here and is recorded.
+  phone_->CardGone();
   waitForAbsence_ = untilGone;
   startupRunning_ = false;
   runner_.CancelAll();

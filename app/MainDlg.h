@@ -162,6 +162,7 @@ class CMainDlg : public QWidget, public IStartupHost, public ICardJobs {
   void SetSignalImage(int image);
   void SetPagesEnabled(bool enabled);
   void WireInternetPage();
+  void WirePhonePage();
 
   Services services_;
   ModemLink link_;
@@ -182,6 +183,7 @@ class CMainDlg : public QWidget, public IStartupHost, public ICardJobs {
   CSetWavePage* waveSettingPage_ = nullptr;
   CInfoUsedPage* recordPage_ = nullptr;
   AppSettings ownSettings_;  // when the program gives none (tests)
+  SystemClock clock_;
   std::unique_ptr<CTrayIcon> tray_;
 
   ICallReceiver* callReceiver_ = nullptr;

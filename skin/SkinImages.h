@@ -37,6 +37,18 @@ inline constexpr QRect kInternetSessionLine{84, 132, 400, 28};
 inline constexpr QRect kInternetSignalSlot{478, 44, 56, 32};  // holds the whole 50 by 28 signal picture
 inline constexpr QRect kInternetButtonSlot{236, 232, 128, 40};
 
+// The Phone page's buttons: each has three images (normal, pressed, hover) numbered from its base.
+// The keypad keys in the order 1-9, "*", 0, "#" from kPhoneKeyImages, then Dial, Clear, Hang up
+// (64x40 each), and the volume buttons down and up (40x32). The volume pictures are 206 to 210.
+inline constexpr int kPhoneKeyImages = 600;
+inline constexpr int kPhoneDialImages = 636;
+inline constexpr int kPhoneClearImages = 639;
+inline constexpr int kPhoneHangUpImages = 642;
+inline constexpr int kVolumeDownImages = 645;
+inline constexpr int kVolumeUpImages = 648;
+// Where the Phone background draws its display panel, in 600x380 coordinates.
+inline constexpr QRect kPhonePanel{24, 56, 316, 150};
+
 // The image of that resource number at its natural size; a null pixmap for an unknown number.
 QPixmap SkinPixmap(int resourceId);
 // Rendered afresh at that size (the images are vector drawings, so nothing is scaled up).

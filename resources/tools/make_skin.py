@@ -266,6 +266,108 @@ def connect_button(look, state):
     return svg(w, h, "".join(out) + "\n", defs)
 
 
+
+# ---------------------------------------------------------------------------------------------
+# The Phone page: its keypad and call buttons (64x40 keys), the volume buttons (40x32) and the
+# volume pictures (64x24, a speaker and four bars, the lit ones yellow).
+
+KEY_W, KEY_H = 64, 40
+VOL_W, VOL_H = 40, 32
+VOLPIC_W, VOLPIC_H = 64, 24
+KEY_LOOKS = {
+    # look: (top, bottom) of the key's face; None: the translucent white of the navigation tiles
+    "key": None,
+    "dial": ("#3FCB84", "#1C9A5A"),
+    "hangup": ("#F4715E", "#C8372A"),
+}
+
+
+def key_face(look, state, w, h, r):
+    if KEY_LOOKS[look] is None:
+        if state == "normal":
+            defs = lin("f", [(0, WHITE, 0.20), (1, WHITE, 0.07)])
+            edge = 'stroke="#FFFFFF" stroke-opacity="0.30" stroke-width="1"'
+        elif state == "hover":
+            defs = lin("f", [(0, WHITE, 0.38), (1, WHITE, 0.16)])
+            edge = f'stroke="{YELLOW}" stroke-opacity="0.95" stroke-width="1.6"'
+        else:
+            defs = lin("f", [(0, "#002E57", 0.60), (1, "#003D70", 0.30)])
+            edge = f'stroke="{YELLOW}" stroke-opacity="0.6" stroke-width="1.2"'
+    else:
+        top, bottom = KEY_LOOKS[look]
+        if state == "hover":
+            top, bottom = lighten(top, 0.18), lighten(bottom, 0.12)
+        elif state == "pressed":
+            top, bottom = lighten(bottom, -0.12), lighten(top, -0.08)
+        defs = lin("f", [(0, top, 1), (1, bottom, 1)])
+        edge = (f'stroke="{YELLOW}" stroke-width="1.6"' if state == "hover" else
+                'stroke="#002B4F" stroke-opacity="0.35" stroke-width="1"')
+    defs += lin("g", [(0, WHITE, 0.30 if state != "pressed" else 0.05), (1, WHITE, 0)])
+    dy = 1 if state == "pressed" else 0
+    out = [f'<rect x="1.5" y="{1.5 + dy}" width="{w - 3}" height="{h - 4}" rx="{r}" fill="url(#f)" {edge}/>',
+           f'<rect x="4" y="{3 + dy}" width="{w - 8}" height="{(h - 4) / 2 - 2}" rx="{r - 2}" fill="url(#g)"/>']
+    return defs, out, dy
+
+
+def key_text(ch, c, w, h, dy, size=20):
+    y = (h - 4) / 2 + 1.5 + dy + size * 0.36
+    return (f'<text x="{w / 2}" y="{fmt(y)}" font-family="sans-serif" font-size="{size}" '
+            f'font-weight="bold" fill="{c}" text-anchor="middle">{ch}</text>')
+
+
+def backspace(c):
+    return (f'<path {s(c, 2.2)} d="M9 4 H25 V20 H9 L2 12 Z"/>'
+            f'<path {s(c, 2.2)} d="M13 8.5 L20 15.5 M20 8.5 L13 15.5"/>')
+
+
+def key_button(look, glyph, state):
+    w, h = KEY_W, KEY_H
+    defs, out, dy = key_face(look, state, w, h, 9)
+    c = YELLOW if (look == "key" and state != "normal") else WHITE
+    if glyph == "dial":
+        out.append(f'<g transform="translate({w / 2 - 12} {(h - 4) / 2 - 10.5 + dy}) scale(0.75)">{handset(c)}</g>')
+    elif glyph == "hangup":
+        out.append(f'<g transform="translate({w / 2} {(h - 4) / 2 + 1.5 + dy}) rotate(135) translate(-12 -12) '
+                   f'scale(0.75)">{handset(c)}</g>')
+    elif glyph == "clear":
+        out.append(f'<g transform="translate({w / 2 - 13.5} {(h - 4) / 2 - 10.5 + dy})">{backspace(c)}</g>')
+    else:
+        out.append(key_text(glyph, c, w, h, dy, 22 if glyph == "*" else 20))
+    return svg(w, h, "".join(out) + "\n", defs)
+
+
+def speaker(c):
+    return f'<path fill="{c}" d="M1 7 H5 L10 2.5 V17.5 L5 13 H1 Z"/>'
+
+
+def volume_button(sign, state):
+    w, h = VOL_W, VOL_H
+    defs, out, dy = key_face("key", state, w, h, 8)
+    c = YELLOW if state != "normal" else WHITE
+    out.append(f'<g transform="translate(7 {5 + dy})">{speaker(c)}</g>')
+    cy = 15 + dy
+    out.append(f'<path {s(c, 2.4)} d="M22 {cy} H32"/>')
+    if sign == "+":
+        out.append(f'<path {s(c, 2.4)} d="M27 {cy - 5} V{cy + 5}"/>')
+    return svg(w, h, "".join(out) + "\n", defs)
+
+
+def volume_picture(level):
+    out = [f'<g transform="translate(2 2)">{speaker(WHITE)}</g>']
+    if level == 0:
+        out.append(f'<path {s("#E8251B", 2.2)} d="M16 8 L22 16 M22 8 L16 16"/>')
+    for i in range(4):
+        x, bh = 28 + i * 9, 6 + i * 5
+        lit = i < level
+        out.append(f'<rect x="{x}" y="{22 - bh}" width="6" height="{bh}" rx="1.5" '
+                   f'fill="{YELLOW if lit else WHITE}" fill-opacity="{1 if lit else 0.28}"/>')
+    return svg(VOLPIC_W, VOLPIC_H, "".join(out) + "\n")
+
+
+PHONE_KEYS = [("1", "1"), ("2", "2"), ("3", "3"), ("4", "4"), ("5", "5"), ("6", "6"), ("7", "7"), ("8", "8"),
+              ("9", "9"), ("star", "*"), ("0", "0"), ("hash", "#")]
+# volume level -> picture file name (the pictures carry the numbers 206 to 210)
+
 # ---------------------------------------------------------------------------------------------
 # Surfaces: the navigation bar and the page backgrounds. They stay within a few shades of the
 # skin's blue, because the coloured labels erase their strip with exactly that blue.
@@ -308,11 +410,25 @@ INTERNET_PANEL = (60, 36, 480, 160)
 INTERNET_LINES = [(84, 60, 400, 28), (84, 96, 400, 28), (84, 132, 400, 28)]
 INTERNET_SIGNAL = (478, 44, 56, 32)
 INTERNET_BUTTON = (236, 232, 128, 40)
+# The Phone page's display panel (its three displays sit on it) and the well of the keypad.
+PHONE_PANEL = (24, 56, 316, 150)
+PHONE_KEYPAD = (348, 52, 224, 260)
 
 
-def background(mark, internet=False):
+def background(mark, internet=False, phone=False):
     out = surface(mark)
     defs = surface_defs()
+    if phone:
+        x, y, w, h = PHONE_PANEL
+        defs += lin("ps", [(0, "#00335C", 0.30), (1, "#00335C", 0)])
+        out.append(f'<rect x="{x}" y="{y + h - 6}" width="{w}" height="16" rx="8" fill="url(#ps)"/>')
+        out.append(f'<rect x="{x}" y="{y}" width="{w}" height="{h}" rx="16" fill="{BLUE}" '
+                   'stroke="#FFFFFF" stroke-opacity="0.28" stroke-width="1.2"/>')
+        out.append(f'<path d="M{x + 30} {y + 92} H{x + w - 30}" stroke="#FFFFFF" '
+                   'stroke-opacity="0.12" stroke-width="1"/>')
+        kx, ky, kw, kh = PHONE_KEYPAD
+        out.append(f'<rect x="{kx}" y="{ky}" width="{kw}" height="{kh}" rx="18" fill="#005EA6" '
+                   'fill-opacity="0.35" stroke="#FFFFFF" stroke-opacity="0.14" stroke-width="1"/>')
     if internet:
         x, y, w, h = INTERNET_PANEL
         defs += lin("ps", [(0, "#00335C", 0.30), (1, "#00335C", 0)])
@@ -391,7 +507,17 @@ def main():
         put(f"disconnect-{st}.svg", connect_button("disconnect", st))
     put("dialing.svg", connect_button("dialing", "normal"))
     put("bg-internet.svg", background("internet", internet=True))
-    put("bg-phone.svg", background("phone"))
+    put("bg-phone.svg", background("phone", phone=True))
+    for st in ("normal", "pressed", "hover"):
+        for name, glyph in PHONE_KEYS:
+            put(f"key-{name}-{st}.svg", key_button("key", glyph, st))
+        put(f"key-dial-{st}.svg", key_button("dial", "dial", st))
+        put(f"key-hangup-{st}.svg", key_button("hangup", "hangup", st))
+        put(f"key-clear-{st}.svg", key_button("key", "clear", st))
+        put(f"volume-down-{st}.svg", volume_button("-", st))
+        put(f"volume-up-{st}.svg", volume_button("+", st))
+    for level in range(5):
+        put(f"volume-{level}.svg", volume_picture(level))
     put("bg-send-sms.svg", background("sms-send"))
     put("bg-receive-sms.svg", background("sms-receive"))
     put("bg-phonebook.svg", background("phonebook"))
