@@ -27,6 +27,8 @@
 #include "Log.h"
 #include "MainDlg.h"
 #include "NavBar.h"
+#include "CallHistory.h"
+#include "PhoneBookStore.h"
 #include "PhonePage.h"
 #include "ReceiveSmsPage.h"
 #include "SendSmsPage.h"
@@ -623,6 +625,53 @@ TEST_F(MainWindowTest, DialUpConnectionThroughTheCard) {
   ASSERT_TRUE(WaitFor([&] { return w.Link().IsPortOpen() && card_->LevelReportsOn(); }));
   ASSERT_TRUE(WaitFor([&] { return w.InternetPage()->StatusText() == QStringLiteral("j6"); }));
   EXPECT_FALSE(Quit());
+}
+
+// Calls through the simulated card: a ring shows the caller's name from the phonebook and is
+// answered and ended; a number typed on the keypad is dialled, answered by the far end, sent key
+// tones and hung up. Each call lands in the history with its kind, and the card is left idle.
+TEST_F(MainWindowTest, CallsInAndOutThroughTheCard) {
+  QTemporaryDir data;
+  dataDir_ = data.path().toStdString();
+  CMainDlg& w = Make();
+  ASSERT_TRUE(ReachesIdle());
+  ASSERT_TRUE(w.PhoneBook().Add({"Alice", "0811111", "", "", "", ""}).ok());
+  CPhonePage* phone = w.PhonePage();
+
+  ASSERT_TRUE(card_->Ring("0811111"));
+  ASSERT_TRUE(WaitFor([&] { return phone->NumberText() == QStringLiteral("Incoming Call:\r\nAlice"); }))
+      << phone->NumberText().toStdString();
+  EXPECT_EQ(w.CurrentPage(), CMainDlg::kPhone);
+  phone->PressDial();  // answers
+  ASSERT_TRUE(WaitFor([&] { return card_->Call() == sim::CallState::Connected; }));
+  ASSERT_TRUE(WaitFor([&] { return phone->NumberText() == QStringLiteral("Connect to object"); }));
+  phone->PressHangUp();
+  ASSERT_TRUE(WaitFor([&] { return phone->NumberText() == QStringLiteral("Phone is offline"); }));
+  EXPECT_EQ(card_->Call(), sim::CallState::Idle);
+
+  for (const char key : std::string("0822222")) phone->PressKey(key);
+  phone->PressDial();
+  ASSERT_TRUE(WaitFor([&] { return card_->Call() == sim::CallState::Dialling; }));
+  card_->FarEndAnswer();
+  ASSERT_TRUE(WaitFor([&] { return phone->NumberText() == QStringLiteral("Call:0822222"); }));
+  phone->PressKey('*');
+  phone->PressKey('#');
+  ASSERT_TRUE(WaitFor([&] {
+    const auto commands = card_->CommandsReceived();
+    return std::find(commands.begin(), commands.end(), "at+dtmf=11") != commands.end();
+  }));
+  phone->PressHangUp();
+  ASSERT_TRUE(WaitFor([&] { return w.History().Records().size() == 2; }));
+  const auto& records = w.History().Records();
+  EXPECT_TRUE(records[0].starts_with("0811111,") && records[0].ends_with(",0")) << records[0];
+  EXPECT_TRUE(records[1].starts_with("0822222,") && records[1].ends_with(",1")) << records[1];
+  const auto commands = card_->CommandsReceived();
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "AT+CDV0822222;"), commands.end());
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "at+dtmf=10"), commands.end());
+  // The history is on disk, and the Record page's voice row counts the calls.
+  EXPECT_EQ(QFileInfo(data.filePath(QStringLiteral("DialInfo.dat"))).size(), 2048);
+  EXPECT_FALSE(w.RecordPage()->FigureText(info_used_ids::kTotalTime).isEmpty());
+  ASSERT_TRUE(WaitFor([&] { return card_->LevelReportsOn() && !w.Runner().Busy(); }));
 }
 
 // Every control a person can reach (and every picture that says something) has a name a screen
