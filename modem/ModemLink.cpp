@@ -173,13 +173,31 @@ void ModemLink::OnWrite() {
   writePending_ = false;
 }
 
+namespace {
+
+// Whether `unit` holds a report of the card's own other than the one `command` is answered with:
+// "AT*SKT*LEVEL=n" is confirmed with "*SKT*LEVEL:n", "AT$QCCAV" with "VOICE CALL : BEGIN".
+bool HoldsOtherReport(std::string_view unit, std::string_view command) {
+  std::string_view own;
+  if (command.starts_with("AT*SKT*LEVEL")) own = "*SKT*LEVEL:";
+  if (command == "AT$QCCAV") own = "VOICE CALL : BEGIN";
+  for (const std::string_view marker : kUnsolicitedReportTexts) {
+    if (marker != own && unit.find(marker) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 // Reader thread. The first unit completed after the command went out that is not a report of the
 // card's own is its reply; a report that completes right behind it, before the sender has woken,
 // must not take its place in the slot.
 void ModemLink::OnUnit(std::unique_ptr<ModemResponse> unit) {
   bool isReply = false;
+  std::string echo;
   {
     std::lock_guard lock(mutex_);
+    echo = echo_;
     const bool answers = (!echo_.empty() && unit->text.find(echo_) != std::string::npos) ||
                          !HoldsUnsolicitedReport(unit->text);
     if (inFlight_ && !writePending_ && !replyReady_ && answers) {
@@ -191,7 +209,11 @@ void ModemLink::OnUnit(std::unique_ptr<ModemResponse> unit) {
     }
   }
   if (isReply) {
-    unit->isReply = true;
+    // A report that completed the unit is still the card's own report, even when the unit also
+    // holds the echo of a command that frames no reply of its own ("AT+VOL=3" and its "OK" stay
+    // in front of the next unit): the sender gets the unit, and so does the dispatcher. A unit
+    // that ends with its command's own "OK" (a message read, whatever its text) is only data.
+    unit->isReply = !(unit->completedByReport && HoldsOtherReport(unit->text, echo));
     replied_.notify_all();
     if (onReply_) onReply_();
   }

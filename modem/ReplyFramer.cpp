@@ -209,11 +209,13 @@ bool ReplyFramer::Feed(std::uint8_t byte) {
                        IsFinalResultLine(text.substr(lineStart_, lastCrLf_ - lineStart_));
         }
       }
-      completed = (firstFinal_ != std::string::npos && lastOk_ != std::string::npos &&
-                   lastOk_ >= firstFinal_) ||
+      const bool byFinal = firstFinal_ != std::string::npos && lastOk_ != std::string::npos &&
+                           lastOk_ >= firstFinal_;
+      completed = byFinal ||
                   (firstReport_ != std::string::npos && lastCrLf_ != std::string::npos &&
                    lastCrLf_ >= firstReport_) ||
                   resultLine;
+      completedByReport_ = completed && !byFinal && !resultLine;
     }
     if (byte == '\n') lineStart_ = text_.size();
   }
@@ -257,6 +259,7 @@ void ReplyFramer::Complete() {
   unit->data.assign(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(count_));
   unit->data.push_back(0);
   unit->text = text_;
+  unit->completedByReport = completedByReport_;
   Clear();
   if (onUnit_) onUnit_(std::move(unit));
 }

@@ -37,6 +37,9 @@ struct ModemResponse {
   // Set when the unit was taken as the reply to the command in flight: it is that command's data,
   // whatever report texts it holds, and never a report of its own.
   bool isReply = false;
+  // Set when the unit was completed by a text of the report table rather than by an echoed
+  // command and its "OK": its end is a line the card sent of its own accord (or an error line).
+  bool completedByReport = false;
 
   std::span<const std::uint8_t> bytes() const { return {data.data(), length ? length - 1 : 0}; }
 };
@@ -122,6 +125,7 @@ class ReplyFramer {
 
  private:
   void Complete();
+  bool completedByReport_ = false;  // the unit being completed ends at a report text's line
   void Clear();
   void NoteComma(std::size_t at);
   void MaybeShieldMessageText(std::size_t at, std::uint8_t length);

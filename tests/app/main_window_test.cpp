@@ -94,6 +94,7 @@ class MainWindowTest : public ::testing::Test {
     services.openUrl = [this](const QUrl& url) { opened_.push_back(url); };
     services.settings = &settings_;
     services.dialUp = dialUp_;
+    services.sound = sound_;
     services.dataDir = dataDir_;
     // As the application's quit does, this ends the event loops of the boxes that are open.
     services.quit = [this](int code) {
@@ -148,6 +149,7 @@ class MainWindowTest : public ::testing::Test {
   AppSettings settings_;
   std::vector<int> quitCodes_;
   IDialUp* dialUp_ = nullptr;
+  ISound* sound_ = nullptr;
   std::string dataDir_;
   std::unique_ptr<CMainDlg> window_;
 };
@@ -672,6 +674,62 @@ TEST_F(MainWindowTest, CallsInAndOutThroughTheCard) {
   EXPECT_EQ(QFileInfo(data.filePath(QStringLiteral("DialInfo.dat"))).size(), 2048);
   EXPECT_FALSE(w.RecordPage()->FigureText(info_used_ids::kTotalTime).isEmpty());
   ASSERT_TRUE(WaitFor([&] { return card_->LevelReportsOn() && !w.Runner().Busy(); }));
+}
+
+// The sound seam as a test hears it: what was played, looped and stopped, in order.
+class RecordingSound : public ISound {
+ public:
+  void PlayOnce(const std::string& path) override { events.push_back("once " + path); }
+  void PlayLooping(const std::string& path) override { events.push_back("loop " + path); }
+  void Stop() override { events.push_back("stop"); }
+  std::vector<std::string> events;
+};
+
+// The other ways a call goes: a ring the caller gives up (missed), a ring the person rejects (one
+// missed record, though the card reports the end and the missed call after it), and the volume,
+// which the card hears and the settings keep. The ring loops while it rings and stops.
+TEST_F(MainWindowTest, MissedRejectedCallsAndTheVolume) {
+  QTemporaryDir data;
+  dataDir_ = data.path().toStdString();
+  RecordingSound sound;
+  sound_ = &sound;
+  CMainDlg& w = Make();
+  ASSERT_TRUE(ReachesIdle());
+  CPhonePage* phone = w.PhonePage();
+
+  // The handset got its stored volume (the default 4) once the card was ready.
+  ASSERT_TRUE(WaitFor([&] {
+    const auto commands = card_->CommandsReceived();
+    return std::find(commands.begin(), commands.end(), "AT+VOL=4") != commands.end();
+  }));
+  phone->PressVolumeDown();
+  ASSERT_TRUE(WaitFor([&] { return card_->CommandsReceived().back() == "AT+VOL=3"; }));
+  EXPECT_EQ(phone->VolumeText(), QStringLiteral("3"));
+  EXPECT_EQ(settings_.volumeLevel, "3");
+
+  // The caller gives up: a missed call.
+  ASSERT_TRUE(card_->Ring("0833333"));
+  ASSERT_TRUE(WaitFor([&] { return !sound.events.empty() && sound.events.back().starts_with("loop "); }))
+      << ::testing::PrintToString(sound.events) << phone->NumberText().toStdString();
+  EXPECT_TRUE(sound.events.back().ends_with("Serenade.wav") || sound.events.back().ends_with("ringing.wav"))
+      << sound.events.back();
+  card_->FarEndHangup();
+  ASSERT_TRUE(WaitFor([&] { return w.History().Records().size() == 1; }));
+  EXPECT_TRUE(w.History().Records()[0].ends_with(",2")) << w.History().Records()[0];
+  ASSERT_TRUE(WaitFor([&] { return sound.events.back() == "stop"; }));
+
+  // Rejected while it rings: one record, whatever the card reports after.
+  ASSERT_TRUE(WaitFor([&] { return phone->IsIdle(); }, 6000));
+  ASSERT_TRUE(card_->Ring("0844444"));
+  ASSERT_TRUE(WaitFor([&] { return phone->NumberText().startsWith(QStringLiteral("Incoming Call:")); }));
+  phone->PressHangUp();
+  ASSERT_TRUE(WaitFor([&] { return card_->Call() == sim::CallState::Idle && !w.Runner().Busy(); }));
+  QTest::qWait(300);  // the card's END and MISSED_CALL have come and gone
+  ASSERT_EQ(w.History().Records().size(), 2u);
+  EXPECT_TRUE(w.History().Records()[1].starts_with("0844444,") && w.History().Records()[1].ends_with(",2"))
+      << w.History().Records()[1];
+  EXPECT_EQ(sound.events.back(), "stop");
+  ASSERT_TRUE(WaitFor([&] { return card_->LevelReportsOn(); }));
 }
 
 // Every control a person can reach (and every picture that says something) has a name a screen

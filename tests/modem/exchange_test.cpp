@@ -167,8 +167,9 @@ TEST_F(ExchangeTest, AReportRightBehindTheReplyDoesNotReplaceIt) {
   EXPECT_EQ(Units()[1], "\r\nCNI: 0812345678,0\r\n");
 }
 
-// Which unit answers the command in flight: the one with its echo, whatever report texts it holds;
-// a report of the card's own that completes before it stays a report.
+// Which unit answers the command in flight: the one with its echo; a report of the card's own that
+// completes before it stays a report. A unit that a report's line completes is that report too,
+// even when it holds the echo in front of it, unless the report is the command's own answer.
 TEST_F(ExchangeTest, TheReplyIsTheUnitWithTheEcho) {
   peer_.Serve([](const std::string& command) -> std::string {
     if (command == "AT+PRLS=1") return "\r\nRING\r\n\r\nCNI:0811111\r\n" + Echoed(command, "\r\n+PRLS: 1\r\n");
@@ -180,10 +181,17 @@ TEST_F(ExchangeTest, TheReplyIsTheUnitWithTheEcho) {
   EXPECT_EQ(link_.SendCommand("AT$QCCAV"), "AT$QCCAV\r\r\nOK\r\n\r\nVOICE CALL : BEGIN\r\n");
   // A card that does not echo: the first unit that is no report of its own.
   EXPECT_EQ(link_.SendCommand("AT+RLOCK?"), "\r\n+RLOCK: READY,3,10\r\n\r\nOK\r\n");
-  ASSERT_TRUE(WaitForUnits(5));
+  // A command that frames no reply of its own leaves its echo and "OK" in front of what comes
+  // next; a ring that completes them is the sender's reply and still a ring.
+  peer_.Serve([](const std::string& command) -> std::string {
+    if (command == "AT+VOL=3") return Echoed(command, "\r\nOK\r\n") + "\r\nRING\r\n\r\nCNI:0822222\r\n";
+    return {};
+  });
+  EXPECT_EQ(link_.SendCommand("AT+VOL=3"), "AT+VOL=3\r\r\nOK\r\n\r\nRING\r\n\r\nCNI:0822222\r\n");
+  ASSERT_TRUE(WaitForUnits(6));
   std::lock_guard lock(mutex_);
   EXPECT_EQ(units_[0], "\r\nRING\r\n\r\nCNI:0811111\r\n");
-  EXPECT_EQ(replies_, (std::vector<bool>{false, true, true, false, true}));
+  EXPECT_EQ(replies_, (std::vector<bool>{false, true, true, false, true, false}));
 }
 
 TEST_F(ExchangeTest, AwaitedExchangeEndsWithItsReplyOrWithout) {
