@@ -257,8 +257,22 @@ void CSerialPort::PerformWrite() {
   if (!writePending_ || fd_ < 0) return;
   writePending_ = false;
 
-  // Whatever the card sent and nobody read yet belongs to an earlier exchange.
-  if (::tcflush(fd_, TCIOFLUSH) != 0) LogErrno("tcflush() before write", errno);
+  // Whatever the card sent and nobody has read yet came before this command: it is taken in now,
+  // ahead of the write hook, so that it never counts as this command's reply. It is not thrown
+  // away: a report the card sent just before (a ring, a new message) must still reach the program.
+  if (!lost_) {
+    std::uint8_t byte;
+    for (;;) {
+      const ssize_t n = ::read(fd_, &byte, 1);
+      if (n == 1) {
+        if (sink_) sink_(byte);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      break;
+    }
+  }
+  if (::tcflush(fd_, TCOFLUSH) != 0) LogErrno("tcflush() before write", errno);
   if (writeHook_) writeHook_();
 
   std::size_t done = 0;

@@ -147,9 +147,17 @@ TEST(SerialPort, WriteBufferRefusesWhatDoesNotFit) {
   EXPECT_EQ(peer.ReadUntil(std::string(512, '\0')), std::string(512, '\0'));
 }
 
-TEST(SerialPort, WriteDiscardsInputTheDriverStillHolds) {
+// Input the driver still holds when a command goes out came before that command: it is handed to
+// the framer first (so it never counts as the command's reply), not thrown away (it may be a ring).
+TEST(SerialPort, WriteTakesInTheInputTheDriverStillHoldsFirst) {
   PtyPeer peer;
   CSerialPort port;
+  std::string taken;
+  bool hooked = false;
+  port.SetByteSink([&](std::uint8_t b) {
+    if (!hooked) taken.push_back(static_cast<char>(b));
+  });
+  port.SetWriteHook([&] { hooked = true; });
   ASSERT_TRUE(port.Open(peer.Path(), {}));
   peer.Send("stale reply\r\n");
   int queued = 0;
@@ -163,6 +171,8 @@ TEST(SerialPort, WriteDiscardsInputTheDriverStillHolds) {
 
   ioctl(peer.SlaveFd(), FIONREAD, &queued);
   EXPECT_EQ(queued, 0);
+  EXPECT_EQ(taken, "stale reply\r\n");
+  EXPECT_TRUE(hooked);
   EXPECT_EQ(peer.ReadUntil("\r"), "ATE1\r");
 }
 
