@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "LogCapture.h"
 #include "CardFinder.h"
 #include "InternetPage.h"
 #include "Log.h"
@@ -51,22 +52,7 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   file.write(bytes);
 }
 
-// Collects the log lines while it lives.
-class LogCapture {
- public:
-  LogCapture() : previous_(SetLogSink([this](std::string_view line) { lines.emplace_back(line); })) {}
-  ~LogCapture() { SetLogSink(previous_); }
-  bool Has(std::string_view part) const {
-    for (const auto& line : lines) {
-      if (line.find(part) != std::string::npos) return true;
-    }
-    return false;
-  }
-  std::vector<std::string> lines;
-
- private:
-  LogSink previous_;
-};
+using test::LogCapture;
 
 // Sets an environment variable while it lives.
 class ScopedEnv {

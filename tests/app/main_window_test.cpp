@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingSound.h"
 #include "AboutDlg.h"
 #include "CardFinder.h"
 #include "FakePrompts.h"
@@ -676,14 +677,7 @@ TEST_F(MainWindowTest, CallsInAndOutThroughTheCard) {
   ASSERT_TRUE(WaitFor([&] { return card_->LevelReportsOn() && !w.Runner().Busy(); }));
 }
 
-// The sound seam as a test hears it: what was played, looped and stopped, in order.
-class RecordingSound : public ISound {
- public:
-  void PlayOnce(const std::string& path) override { events.push_back("once " + path); }
-  void PlayLooping(const std::string& path) override { events.push_back("loop " + path); }
-  void Stop() override { events.push_back("stop"); }
-  std::vector<std::string> events;
-};
+using test::RecordingSound;
 
 // The other ways a call goes: a ring the caller gives up (missed), a ring the person rejects (one
 // missed record, though the card reports the end and the missed call after it), and the volume,

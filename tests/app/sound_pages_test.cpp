@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
+#include "RecordingSound.h"
 #include "Log.h"
 #include "QtSeams.h"
 #include "SetSmsPage.h"
@@ -36,30 +38,10 @@ const std::string kDataDir = "/opt/orvik/share/orvik-manager/";
 const std::string kPhoneDir = kDataDir + "Sound/Phone/";
 const std::string kSmsDir = kDataDir + "Sound/Sms/";
 
-class LogCapture {
- public:
-  LogCapture() : previous_(SetLogSink([this](std::string_view line) { lines.emplace_back(line); })) {}
-  ~LogCapture() { SetLogSink(previous_); }
-  bool Has(std::string_view part) const {
-    for (const auto& line : lines) {
-      if (line.find(part) != std::string::npos) return true;
-    }
-    return false;
-  }
-  std::vector<std::string> lines;
-
- private:
-  LogSink previous_;
-};
+using test::LogCapture;
 
 // Plays nothing; keeps what it was asked, as "once <path>", "loop <path>" and "stop".
-class RecordingSound : public ISound {
- public:
-  void PlayOnce(const std::string& path) override { calls.push_back("once " + path); }
-  void PlayLooping(const std::string& path) override { calls.push_back("loop " + path); }
-  void Stop() override { calls.push_back("stop"); }
-  std::vector<std::string> calls;
-};
+using test::RecordingSound;
 
 // Answers with the queued choices (nullopt: the person cancelled); keeps where each asking started.
 class QueuedChooser : public IFileChooser {
@@ -192,17 +174,17 @@ TEST_F(WavePageTest, ListenPlaysOnceAndTheRingLoopsUntilStopped) {
   page->PlayRing();
   page->StopSound();
   page->PlayMessageSound();
-  EXPECT_EQ(sound_.calls, (std::vector<std::string>{
+  EXPECT_EQ(sound_.events, (std::vector<std::string>{
                               "once " + kPhoneDir + "ringing.wav", "once /home/u/bell.wav2",
                               "once /home/u/sms.wav", "loop /home/u/bell.wav2", "stop", "once /home/u/sms.wav"}));
 
   // With the default styles the ring is the program's own ringing.wav and a message is silent.
-  sound_.calls.clear();
+  sound_.events.clear();
   page->RingDefaultRadio()->click();
   page->MessageDefaultRadio()->click();
   page->PlayRing();
   page->PlayMessageSound();
-  EXPECT_EQ(sound_.calls, (std::vector<std::string>{"loop " + kPhoneDir + "ringing.wav"}));
+  EXPECT_EQ(sound_.events, (std::vector<std::string>{"loop " + kPhoneDir + "ringing.wav"}));
 }
 
 TEST_F(WavePageTest, StoredValuesOutsideTheRulesAreKeptButNotActedOn) {
@@ -216,14 +198,14 @@ TEST_F(WavePageTest, StoredValuesOutsideTheRulesAreKeptButNotActedOn) {
   EXPECT_FALSE(page->RingEdit()->isEnabled());
   page->PlayRing();
   page->PlayMessageSound();
-  EXPECT_EQ(sound_.calls, (std::vector<std::string>{"loop " + kPhoneDir + "ringing.wav"}));
+  EXPECT_EQ(sound_.events, (std::vector<std::string>{"loop " + kPhoneDir + "ringing.wav"}));
   // ... and a path with a control character is never handed to the player.
-  sound_.calls.clear();
+  sound_.events.clear();
   LogCapture log;
   page->MessageSelectRadio()->click();
   page->PlayMessageSound();
   page->MessageListenButton()->click();
-  EXPECT_TRUE(sound_.calls.empty());
+  EXPECT_TRUE(sound_.events.empty());
   EXPECT_TRUE(log.Has("sound: "));
   // Both stay as stored; Apply writes back what the page holds, the unclicked ring style untouched.
   page->Apply();
@@ -255,7 +237,7 @@ TEST_F(WavePageTest, ChooserStartsInTheSoundFoldersAndOkTakesThePathAtOnce) {
 
   EXPECT_EQ(chooser_.startDirs, (std::vector<std::string>{kPhoneDir, kSmsDir, kSmsDir}));
   EXPECT_EQ(chooser_.filters[0], "Wave Files (*.wav);;All Files (*.*)");
-  EXPECT_TRUE(sound_.calls.empty());
+  EXPECT_TRUE(sound_.events.empty());
 }
 
 TEST_F(WavePageTest, ApplyStopsTheSoundAndStoresTheFourValues) {
@@ -265,7 +247,7 @@ TEST_F(WavePageTest, ApplyStopsTheSoundAndStoresTheFourValues) {
   QTest::keyClicks(page->RingEdit(), QStringLiteral("/r.wav"));
   page->MessageSelectRadio()->click();
   page->Apply();
-  EXPECT_EQ(sound_.calls, (std::vector<std::string>{"stop"}));
+  EXPECT_EQ(sound_.events, (std::vector<std::string>{"stop"}));
   EXPECT_EQ(settings_.phoneStyle, "2");
   EXPECT_EQ(settings_.phoneVoice, "/r.wav");
   EXPECT_EQ(settings_.smsStyle, "2");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "PhoneBookStore.h"
 
 namespace orvik {
@@ -21,16 +22,8 @@ namespace {
 using Records = std::vector<std::string>;
 using Status = RecordLoad::Status;
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << path;
-}
+using test::ReadBytes;
+using test::WriteBytes;
 
 std::string Block(const std::string& text) {
   std::string block = text;
