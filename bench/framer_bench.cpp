@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ReplyFramer.h"
+#include "RecordingReporter.h"
 
 namespace {
 
@@ -94,23 +95,11 @@ BENCHMARK(BM_RescanRule)->Arg(1250)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benc
 BENCHMARK(BM_Framer)->Arg(1250)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FramerMessageReply)->Unit(benchmark::kMicrosecond);
 
-// Keeps the time per iteration of every run while printing as usual.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (!run.error_occurred) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RecordingReporter reporter;
+  orvik::bench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto naive = reporter.times.find("BM_RescanRule/10000");
   const auto ours = reporter.times.find("BM_Framer/10000");

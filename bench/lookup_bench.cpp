@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "PhoneBookStore.h"
+#include "RecordingReporter.h"
 
 namespace {
 
@@ -130,24 +131,12 @@ BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Index)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexBuilt)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of every run while printing as usual.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (!run.error_occurred) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (!SameAnswers()) return 1;
-  RecordingReporter reporter;
+  orvik::bench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto naive = reporter.times.find("BM_Scan");
   const auto ours = reporter.times.find("BM_Index");
