@@ -17,6 +17,7 @@
 #include "PhoneBookPage.h"
 #include "PhoneBookStore.h"
 #include "PhonePage.h"
+#include "QtText.h"
 #include "ReceiveSmsPage.h"
 #include "SendSmsPage.h"
 #include "SetConnectPage.h"
@@ -33,10 +34,6 @@ namespace orvik {
 namespace {
 
 using namespace std::chrono_literals;
-
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void SetSingleShot(QTimer& timer, int ms) {
   timer.setSingleShot(true);

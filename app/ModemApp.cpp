@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "Log.h"
+#include "QtText.h"
 #include "RecordFile.h"
 
 namespace orvik {
@@ -16,7 +17,7 @@ constexpr std::string_view kLog = "app";
 
 SettingsStore StoreFor(const QString& file) {
   if (!file.isEmpty()) return SettingsStore(file);
-  return SettingsStore(QString::fromUtf8(kSettingsOrganisation.data(), static_cast<qsizetype>(kSettingsOrganisation.size())),
+  return SettingsStore(ToQString(kSettingsOrganisation),
                        QCoreApplication::applicationName());
 }
 

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "Log.h"
+#include "QtText.h"
 #include "Settings.h"
 
 namespace orvik {
@@ -15,8 +16,8 @@ namespace orvik {
 PromptAnswer QtPrompts::Show(std::string_view text, std::string_view caption, PromptIcon icon,
                              PromptButtons buttons) {
   QMessageBox box(parent_);
-  box.setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
-  box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  box.setWindowTitle(ToQString(caption));
+  box.setText(ToQString(text));
   switch (icon) {
     case PromptIcon::None:
       box.setIcon(QMessageBox::NoIcon);
@@ -43,14 +44,6 @@ PromptAnswer QtPrompts::Show(std::string_view text, std::string_view caption, Pr
   return box.exec() == QMessageBox::Ok ? PromptAnswer::Ok : PromptAnswer::Cancel;
 }
 
-namespace {
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 QtSound::QtSound() = default;
 QtSound::~QtSound() = default;
 
@@ -60,7 +53,7 @@ void QtSound::Play(const std::string& path, bool loop) {
     LogLine("sound", "cannot play a sound file path that is empty, too long or holds control characters");
     return;
   }
-  const QString file = FromUtf8(path);
+  const QString file = ToQString(path);
   const QFileInfo info(file);
   if (!info.isFile() || !info.isReadable()) {
     LogLine("sound", "cannot play \"" + path + "\": no readable file there");
@@ -91,10 +84,10 @@ void QtSound::Stop() {
 
 std::optional<std::string> QtFileChooser::ChooseFile(std::string_view title, std::string_view filter,
                                                      std::string_view startDir) {
-  QFileDialog dialog(parent_, FromUtf8(title), FromUtf8(startDir));
+  QFileDialog dialog(parent_, ToQString(title), ToQString(startDir));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setNameFilters(FromUtf8(filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts));
+  dialog.setNameFilters(ToQString(filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return std::nullopt;

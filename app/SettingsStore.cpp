@@ -14,6 +14,7 @@
 #include <QSettings>
 
 #include "Log.h"
+#include "QtText.h"
 
 namespace orvik {
 namespace {
@@ -22,10 +23,6 @@ constexpr std::string_view kLog = "settings";
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 // QTemporaryFile (under QSaveFile) names a temporary "<file>." and six random ASCII letters.
 constexpr qsizetype kTempRandomLength = 6;
-
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::string Shown(const QString& path) { return Escaped(QFile::encodeName(path).toStdString()); }
 

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "ColorLabel.h"
+#include "QtText.h"
 #include "SkinImages.h"
 
 namespace orvik {
@@ -24,7 +25,6 @@ const QColor kRuleColor{64, 152, 224};
 const QColor kPanelBorder{0, 80, 150};
 const QColor kSentColor{150, 210, 255};
 
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 QString Number(std::int64_t value) { return QString::number(value); }
 
 // The blue display that holds the figures, like the Internet page's status panel.
@@ -94,13 +94,13 @@ void CUsageChart::SetMonths(const TwelveMonths& months) {
 QString CUsageChart::Description() const {
   QStringList parts;
   for (const MonthUsage& m : months_) {
-    QString part = Text(MonthAbbreviation(m.month)) + QStringLiteral(": ");
+    QString part = ToQString(MonthAbbreviation(m.month)) + QStringLiteral(": ");
     if (m.Total() == 0) {
       part += QStringLiteral("none");
     } else {
       part += QStringLiteral("%1 (%2 received, %3 sent)")
-                  .arg(Text(FormatDataAmount(m.Total())), Text(FormatDataAmount(m.received)),
-                       Text(FormatDataAmount(m.sent)));
+                  .arg(ToQString(FormatDataAmount(m.Total())), ToQString(FormatDataAmount(m.received)),
+                       ToQString(FormatDataAmount(m.sent)));
     }
     parts << part;
   }
@@ -166,7 +166,7 @@ void CUsageChart::paintEvent(QPaintEvent*) {
       painter.fillRect(QRectF(whole.left(), whole.top(), barWidth, total - received), kSentColor);
       if (newest || m.Total() == highest) {
         // The amount over the bar, kept inside the chart at both ends.
-        const QString amount = Text(FormatDataAmount(m.Total()));
+        const QString amount = ToQString(FormatDataAmount(m.Total()));
         const double amountWidth = smallMetrics.horizontalAdvance(amount) + 4;
         const double left = std::clamp(centre - amountWidth / 2, 0.0, width() - amountWidth);
         painter.setPen(kSkinYellow);
@@ -179,7 +179,7 @@ void CUsageChart::paintEvent(QPaintEvent*) {
     painter.setFont(monthFont);
     painter.setPen(newest ? kSkinYellow : kCaptionColor);
     painter.drawText(QRectF(centre - slot / 2, baseline + 2, slot, labelHeight), Qt::AlignCenter,
-                     Text(MonthAbbreviation(m.month)));
+                     ToQString(MonthAbbreviation(m.month)));
     painter.setFont(small);
   }
   if (highest == 0) {
@@ -316,14 +316,14 @@ void CInfoUsedPage::SetFigure(int controlId, const QString& text) {
 
 void CInfoUsedPage::ShowVoice() {
   const VoiceUsage voice = records_.LatestVoice().value_or(VoiceUsage{});
-  SetFigure(ids::kTotalCallOut, Text(voice.totalCallOut));
-  SetFigure(ids::kTotalCallIn, Text(voice.totalCallIn));
-  SetFigure(ids::kTotalTime, Text(voice.totalTime));
-  SetFigure(ids::kLatestCall, Text(voice.latestCall));
+  SetFigure(ids::kTotalCallOut, ToQString(voice.totalCallOut));
+  SetFigure(ids::kTotalCallIn, ToQString(voice.totalCallIn));
+  SetFigure(ids::kTotalTime, ToQString(voice.totalTime));
+  SetFigure(ids::kLatestCall, ToQString(voice.latestCall));
 }
 
 void CInfoUsedPage::ShowSessionFigures(const ConnectionUsage& session) {
-  SetFigure(ids::kSessionTime, Text(FormatSessionTime(session.seconds)));
+  SetFigure(ids::kSessionTime, ToQString(FormatSessionTime(session.seconds)));
   SetFigure(ids::kSessionReceived, Number(session.received));
   SetFigure(ids::kSessionSent, Number(session.sent));
 }
@@ -333,7 +333,7 @@ void CInfoUsedPage::ShowSums(bool lastMonthToo) {
   const UsageSums sums = records_.Sums(month);
   const ConnectionUsage running = running_.value_or(ConnectionUsage{});
   const auto show = [this](const ConnectionUsage& usage, int timeId, int receivedId, int sentId) {
-    SetFigure(timeId, Text(FormatTimeSum(usage.seconds)));
+    SetFigure(timeId, ToQString(FormatTimeSum(usage.seconds)));
     SetFigure(receivedId, Number(usage.received));
     SetFigure(sentId, Number(usage.sent));
   };

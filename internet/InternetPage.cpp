@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "Log.h"
+#include "QtText.h"
 
 namespace orvik {
 namespace {
@@ -180,8 +181,7 @@ void CInternetPage::PollDial() {
     return EndDial(status);
   }
   const DialStatus status = services_.dialUp->Poll();
-  SetStatusText(QString::fromUtf8(DialStateText(status.state).data(),
-                                  static_cast<qsizetype>(DialStateText(status.state).size())));
+  SetStatusText(ToQString(DialStateText(status.state)));
   if (status.failed || status.state == static_cast<int>(DialState::Connected)) {
     final_ = status;
     return;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "QtText.h"
 #include "SkinImages.h"
 
 namespace orvik {
@@ -15,13 +16,11 @@ namespace ids = set_connect_ids;
 
 namespace {
 
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 QLineEdit* MakeEdit(int id, const QString& accessibleName, const std::string& value, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
   SetControlId(edit, id);
   edit->setAccessibleName(accessibleName);
-  edit->setText(Text(value));
+  edit->setText(ToQString(value));
   return edit;
 }
 
@@ -113,9 +112,9 @@ void CSetConnectPage::TakeValues() {
 
 void CSetConnectPage::SetDefaults() {
   // Each setText takes all three values again; after the last they are the defaults.
-  numberEdit_->setText(Text(kDefaultPhoneNumber));
-  userEdit_->setText(Text(kDefaultUserName));
-  passwordEdit_->setText(Text(kDefaultPassword));
+  numberEdit_->setText(ToQString(kDefaultPhoneNumber));
+  userEdit_->setText(ToQString(kDefaultUserName));
+  passwordEdit_->setText(ToQString(kDefaultPassword));
   TakeValues();
 }
 

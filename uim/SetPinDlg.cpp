@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "QtText.h"
 #include "SkinImages.h"
 
 namespace orvik {
@@ -16,10 +17,6 @@ namespace {
 
 // Codes are at most 8 digits; the edits take a few more so that a slip is reported, not cut off.
 constexpr int kCodeMaxLength = 16;
-
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QLineEdit* MakeCodeEdit(int id, const QString& accessibleName, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
@@ -73,7 +70,7 @@ CSetPinDlg::CSetPinDlg(ICardJobs& jobs, IUserPrompts& prompts, QWidget* parent)
     : QWidget(parent), jobs_(jobs), actions_(prompts) {
   setWindowTitle(QStringLiteral("UIM Settings"));
 
-  auto* warning = new QLabel(Text(kPinWarningText), this);
+  auto* warning = new QLabel(ToQString(kPinWarningText), this);
   warning->setWordWrap(true);
 
   // "Verify": the PIN edit, which "Settings" uses too.

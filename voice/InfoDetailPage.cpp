@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "PhoneBookStore.h"
+#include "QtText.h"
 #include "SkinImages.h"
 
 namespace orvik {
@@ -23,8 +24,6 @@ namespace ids = info_detail_ids;
 namespace {
 
 enum Column { kName = 0, kNumber, kStart, kDuration, kColumns };
-
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // What the list's calls are, in words: "incoming calls" and the like.
 QString KindWords(CallKind kind, bool plural) {
@@ -43,7 +42,7 @@ QString CountText(CallKind kind, std::size_t count) {
 
 // A cell; an empty one reads as `emptyWords` to a screen reader rather than as silence.
 QStandardItem* MakeCell(const std::string& text, const QString& emptyWords) {
-  auto* item = new QStandardItem(Text(text));
+  auto* item = new QStandardItem(ToQString(text));
   item->setEditable(false);
   if (text.empty()) item->setData(emptyWords, Qt::AccessibleTextRole);
   return item;
@@ -211,7 +210,7 @@ void CInfoDetailPage::Refill() {
   rows_ = history_.Rows(kind, lookup_);
   // By name; calls under one name stay in the order they were made.
   std::stable_sort(rows_.begin(), rows_.end(), [](const CallRow& a, const CallRow& b) {
-    return Text(a.name).compare(Text(b.name), Qt::CaseInsensitive) < 0;
+    return ToQString(a.name).compare(ToQString(b.name), Qt::CaseInsensitive) < 0;
   });
 
   model_->removeRows(0, model_->rowCount());

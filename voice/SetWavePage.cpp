@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Log.h"
+#include "QtText.h"
 #include "SkinImages.h"
 #include "SoundFiles.h"
 
@@ -19,8 +20,6 @@ namespace ids = set_wave_ids;
 namespace {
 
 constexpr std::string_view kChooserFilter = "Wave Files (*.wav);;All Files (*.*)";
-
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 template <typename W>
 W* Make(W* w, int id, const QString& accessibleName) {
@@ -169,8 +168,8 @@ void CSetWavePage::ShowValues() {
   for (QWidget* w : std::initializer_list<QWidget*>{messageEdit_, messageListen_, messageChoose_}) {
     w->setEnabled(messageChosen);
   }
-  if (ringEdit_->text().toStdString() != ringPath_) ringEdit_->setText(Text(ringPath_));
-  if (messageEdit_->text().toStdString() != messagePath_) messageEdit_->setText(Text(messagePath_));
+  if (ringEdit_->text().toStdString() != ringPath_) ringEdit_->setText(ToQString(ringPath_));
+  if (messageEdit_->text().toStdString() != messagePath_) messageEdit_->setText(ToQString(messagePath_));
 }
 
 void CSetWavePage::PlayOnce(const std::string& path) {
