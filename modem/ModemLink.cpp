@@ -140,12 +140,10 @@ std::optional<std::string> ModemLink::Finish() {
   inFlight_ = replyReady_ = writePending_ = false;
   if (!ready) {
     // No reply: no reply bytes either, so nobody reads the previous reply's bytes again.
-    lastReplyBytes_ = {};
     lastReplyUnit_.clear();
     return std::nullopt;
   }
-  lastReplyBytes_ = replyBytes_;
-  lastReplyUnit_ = replyUnit_;
+  lastReplyUnit_ = std::move(replyUnit_);
   return std::move(replySlot_);
 }
 
@@ -156,7 +154,7 @@ bool ModemLink::InFlight() const {
 
 ReplyBytes ModemLink::LastReplyBytes() const {
   std::lock_guard lock(mutex_);
-  return lastReplyBytes_;
+  return MakeByteCopy(lastReplyUnit_);
 }
 
 std::vector<std::uint8_t> ModemLink::LastReplyUnit() const {
@@ -202,7 +200,6 @@ void ModemLink::OnUnit(std::unique_ptr<ModemResponse> unit) {
                          !HoldsUnsolicitedReport(unit->text);
     if (inFlight_ && !writePending_ && !replyReady_ && answers) {
       replySlot_ = unit->text;
-      replyBytes_ = MakeByteCopy(unit->bytes());
       replyUnit_.assign(unit->bytes().begin(), unit->bytes().end());
       replyReady_ = true;
       isReply = true;

@@ -142,8 +142,6 @@ class ModemLink {
   bool inFlight_ = false;      // an exchange waits for its reply
   bool replyReady_ = false;
   bool writePending_ = false;  // its command is queued but not yet sent
-  ReplyBytes replyBytes_;
-  ReplyBytes lastReplyBytes_;
   std::vector<std::uint8_t> replyUnit_;
   std::vector<std::uint8_t> lastReplyUnit_;
 };
