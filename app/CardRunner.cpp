@@ -17,9 +17,7 @@ CardRunner::CardRunner(ModemLink& link, QObject* parent) : QObject(parent), link
   });
   // On the reader thread: the reply is complete. Its notice is handled on this thread, after the
   // units that arrived before it.
-  std::weak_ptr<bool> alive = alive_;
-  link_.SetReplyNotifier([this, alive] {
-    if (alive.expired()) return;
+  link_.SetReplyNotifier([this] {
     const std::uint64_t token = token_;
     QMetaObject::invokeMethod(this, [this, token] { OnReply(token); }, Qt::QueuedConnection);
   });
@@ -27,7 +25,6 @@ CardRunner::CardRunner(ModemLink& link, QObject* parent) : QObject(parent), link
 
 CardRunner::~CardRunner() {
   link_.SetReplyNotifier({});
-  alive_.reset();
   for (QTimer* timer : {&pauseTimer_, &replyTimer_, &openTimer_}) timer->stop();
   if (exchange_ && link_.InFlight()) link_.Finish();
   queue_.clear();
@@ -93,9 +90,7 @@ bool CardRunner::Perform(const Wait& wait) {
   exchange_ = wait.exchange;
   exchange_->reply = {};
   openAttemptsLeft_ = link_.IsPortOpen() ? 0 : link_.Policy().attempts;
-  if (StartExchange()) return true;
-  exchange_ = nullptr;
-  return false;
+  return StartExchange();
 }
 
 // Sends the exchange, opening the port first when it was given up. False when it cannot be sent:

@@ -19,6 +19,7 @@
 
 namespace orvik {
 
+// The link's reader thread must be stopped (its port closed) before the runner goes.
 class CardRunner : public QObject {
  public:
   explicit CardRunner(ModemLink& link, QObject* parent = nullptr);
@@ -74,7 +75,6 @@ class CardRunner : public QObject {
   CardExchange* exchange_ = nullptr;  // the exchange in flight, or the one the port is opened for
   int openAttemptsLeft_ = 0;
   std::atomic<std::uint64_t> token_{0};  // tells the reply notices of one exchange from those of another
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   QTimer pauseTimer_;
   QTimer replyTimer_;
   QTimer openTimer_;

@@ -72,12 +72,6 @@ class ICardPhonebookReader {
   virtual CardJob ReadUimPhoneBook() = 0;
 };
 
-class ICallHistory {
- public:
-  virtual ~ICallHistory() = default;
-  virtual void SaveCallHistory() = 0;
-};
-
 // Card work the pages hand to the window: it runs after whatever talks to the card now.
 class ICardJobs {
  public:

@@ -135,8 +135,6 @@ class [[nodiscard]] Steps {
     }
   }
 
-  bool Valid() const { return static_cast<bool>(handle_); }
-  bool Done() const { return !handle_ || handle_.done(); }
   // The returned value once the sequence has ended.
   const std::optional<T>& Result() const {
     static const std::optional<T> kNone;
