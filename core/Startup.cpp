@@ -10,9 +10,6 @@ using namespace std::chrono_literals;
 
 bool Holds(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-constexpr std::string_view kLevelOffCommand = "AT*SKT*LEVEL=0";
-constexpr std::string_view kLevelOnCommand = "AT*SKT*LEVEL=7";
-
 }  // namespace
 
 UimReading ParseUimState(std::string_view reply) {
@@ -84,7 +81,7 @@ Steps<bool> ShowProgress(IStartupHost& host, StartupStep step) {
     case StartupStep::ModemReady:
       host.ShowStatus("Modem's ready!");
       for (int i = 0; i < kLevelOffTries; ++i) {
-        if ((co_await card::Send(kLevelOffCommand)).Holds("*SKT*LEVEL:0")) break;
+        if ((co_await card::Send(kLevelReportsOff)).Holds("*SKT*LEVEL:0")) break;
         co_yield 100ms;
       }
       co_return true;
@@ -102,7 +99,7 @@ Steps<bool> ShowProgress(IStartupHost& host, StartupStep step) {
       break;
     case StartupStep::Done:
       host.ShowStatus(kIdleText);
-      co_await card::Send(kLevelOnCommand);
+      co_await card::Send(kLevelReportsOn);
       co_return true;
   }
   co_yield kProgressPause;
