@@ -87,6 +87,11 @@ bool CardRunner::Perform(const Wait& wait) {
     pauseTimer_.start(static_cast<int>(static_cast<double>(wait.pause.count()) * pauseFactor_));
     return true;
   }
+  if (wait.exchange->form == CardExchange::Form::ClosePort) {
+    wait.exchange->reply = {};
+    link_.ClosePort();
+    return false;
+  }
   exchange_ = wait.exchange;
   exchange_->reply = {};
   openAttemptsLeft_ = link_.IsPortOpen() ? 0 : link_.Policy().attempts;
@@ -125,6 +130,8 @@ bool CardRunner::StartExchange() {
       break;
     case CardExchange::Form::Binary:
       sent = link_.Begin(exchange.bytes, ModemLink::Payload::Bytes);
+      break;
+    case CardExchange::Form::ClosePort:
       break;
   }
   if (!sent) {

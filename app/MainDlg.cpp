@@ -24,6 +24,8 @@
 #include "SetPinDlg.h"
 #include "SetSmsPage.h"
 #include "SetWavePage.h"
+#include "SmsRules.h"
+#include "SmsStore.h"
 #include "Sheets.h"
 #include "SkinImages.h"
 #include "SoundFiles.h"
@@ -135,8 +137,17 @@ CMainDlg::CMainDlg(Services services, QWidget* parent)
   phone.sound = services_.sound;
   phone_ = new CPhonePage(*this, std::move(phone), this);
   WirePhonePage();
-  sendSms_ = new CSendSmsPage(this);
-  receiveSms_ = new CReceiveSmsPage(this);
+  smsStores_ = std::make_unique<SmsStores>(services_.dataDir);
+  smsStores_->Load();
+  CSendSmsPage::Services send;
+  send.jobs = this;
+  send.prompts = services_.prompts;
+  send.modal = services_.modal;
+  send.clock = &clock_;
+  send.lookupName = [this](const std::string& number) { return phoneBook_->LookupName(number); };
+  sendSms_ = new CSendSmsPage(*smsStores_, std::move(send), this);
+  receiveSms_ = new CReceiveSmsPage(*smsStores_, {this, services_.prompts}, this);
+  WireMessagePages();
   phonebook_ = new CPhoneBookPage(this);
   for (int page = kInternet; page <= kHistory; ++page) {
     QWidget* w = PageWidget(page);
@@ -155,6 +166,7 @@ CMainDlg::CMainDlg(Services services, QWidget* parent)
 
   callReceiver_ = phone_;
   messageReceiver_ = receiveSms_;
+  messageReader_ = receiveSms_;
   link_.SetConnectionState(internet_);
   WireInternetPage();
 
@@ -387,8 +399,9 @@ void CMainDlg::SetPinPageState(PinPageState state) { pinPage_->SetState(state); 
 void CMainDlg::EnablePages() { SetPagesEnabled(true); }
 
 void CMainDlg::SetPagesEnabled(bool enabled) {
+  pagesEnabled_ = enabled;
   navBar_->SetPageButtonsEnabled(enabled);
-  internet_->ConnectButton()->setEnabled(enabled);
+  internet_->ConnectButton()->setEnabled(enabled && !sendingSms_);
 }
 
 void CMainDlg::StartPresencePoll() { presenceTimer_.start(); }
@@ -428,6 +441,47 @@ void CMainDlg::WirePhonePage() {
   };
 }
 
+// --- Messages -----------------------------------------------------------------------------------
+
+void CMainDlg::WireMessagePages() {
+  receiveSms_->onTransfer = [this](const std::string& text) {
+    sendSms_->SetMessageText(text);
+    ShowPage(kSendSms);
+  };
+  receiveSms_->onReply = [this](const std::vector<std::string>& numbers) {
+    sendSms_->SetMessageText({});
+    sendSms_->AddReceivers(numbers);
+    ShowPage(kSendSms);
+  };
+  receiveSms_->onNewMessage = [this](const ReceivedMessage& message) { AnnounceMessage(message); };
+  sendSms_->onMessageStored = [this] { receiveSms_->ListChangedElsewhere(SmsView::Sent); };
+  sendSms_->onSendingChanged = [this](bool sending) {
+    // A delete on the card would meet the sending's dialogue; the dial-up would take its port.
+    sendingSms_ = sending;
+    receiveSms_->SetCardBusy(sending);
+    internet_->ConnectButton()->setEnabled(!sending && pagesEnabled_);
+  };
+  sendSms_->showPhonebook = [this] { ShowPage(kPhonebook); };
+}
+
+// The sound, then the notice the "Message" settings ask for: a box, or the Receive SMS page with a
+// desktop notification.
+void CMainDlg::AnnounceMessage(const ReceivedMessage& message) {
+  waveSettingPage_->PlayMessageSound();
+  if (smsSettingPage_->Display() == CSetSmsPage::kDisplayPopup) {
+    ShowPage(kReceiveSms);
+    receiveSms_->Refill();
+    const std::string from = phoneBook_->LookupName(message.sender);
+    QString words = ToQString(message.text).simplified();
+    if (words.size() > 80) words = words.left(79) + QChar(0x2026);
+    tray_->Notify(QStringLiteral("New message from %1")
+                      .arg(ToQString(from == kUnknownName ? message.sender : from + " (" + message.sender + ")")),
+                  words);
+    return;
+  }
+  services_.prompts->Show(kNewMessageText, kAppTitle, PromptIcon::None);
+}
+
 // --- The Internet connection --------------------------------------------------------------------
 
 namespace {
@@ -456,6 +510,7 @@ void CMainDlg::WireInternetPage() {
   s.refusal = [this]() -> std::optional<std::string> {
     if (removed_ || startupRunning_ || exiting_) return "The card is not ready: wait until it is, then connect.";
     if (!phone_->IsIdle()) return "A call is on: end it first, then connect.";
+    if (sendingSms_) return "A message is being sent: wait until it is done, then connect.";
     return std::nullopt;
   };
   s.modemIsTheCard = [this] {

@@ -37,6 +37,8 @@ class CInfoDetailPage;
 class CInfoUsedPage;
 class CallHistory;
 class PhoneBookStore;
+class SmsStores;
+struct ReceivedMessage;
 class CSetConnectPage;
 class CSetPinDlg;
 class CSetSmsPage;
@@ -127,6 +129,7 @@ class CMainDlg : public QWidget, public IStartupHost, public ICardJobs {
   CInfoDetailPage* DetailPage() const { return detailPage_; }
   CallHistory& History() { return *callHistory_; }
   PhoneBookStore& PhoneBook() { return *phoneBook_; }
+  SmsStores& Messages() { return *smsStores_; }
   CTrayIcon* Tray() const { return tray_.get(); }
 
   // IStartupHost
@@ -163,6 +166,8 @@ class CMainDlg : public QWidget, public IStartupHost, public ICardJobs {
   void SetPagesEnabled(bool enabled);
   void WireInternetPage();
   void WirePhonePage();
+  void WireMessagePages();
+  void AnnounceMessage(const ReceivedMessage& message);
 
   Services services_;
   ModemLink link_;
@@ -192,6 +197,9 @@ class CMainDlg : public QWidget, public IStartupHost, public ICardJobs {
   ICardPhonebookReader* phonebookReader_ = nullptr;
   std::unique_ptr<CallHistory> callHistory_;
   std::unique_ptr<PhoneBookStore> phoneBook_;
+  std::unique_ptr<SmsStores> smsStores_;
+  bool sendingSms_ = false;
+  bool pagesEnabled_ = false;
   CInfoDetailPage* detailPage_ = nullptr;
 
   int current_ = 0;

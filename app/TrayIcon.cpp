@@ -44,4 +44,11 @@ void CTrayIcon::Activate(QSystemTrayIcon::ActivationReason reason) {
   }
 }
 
+bool CTrayIcon::Notify(const QString& title, const QString& text) {
+  lastNotification_ = title + QStringLiteral(": ") + text;
+  if (!IsShown() || !QSystemTrayIcon::supportsMessages()) return false;
+  icon_->showMessage(title, text, QSystemTrayIcon::Information, 8000);
+  return true;
+}
+
 }  // namespace orvik

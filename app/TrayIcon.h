@@ -27,6 +27,11 @@ class CTrayIcon : public QObject {
   // Where a hidden window can come back from: a notification area exists and the icon is in it.
   bool CanHideWindow() const;
 
+  // A desktop notification from the icon, where the desktop shows them; false where it cannot.
+  bool Notify(const QString& title, const QString& text);
+  // The last notification given (tests).
+  QString LastNotification() const { return lastNotification_; }
+
   QMenu* Menu() const { return menu_.get(); }
   QSystemTrayIcon* Icon() const { return icon_; }
   // A click of the icon: a double click (or a single one, as many Linux desktops send only those)
@@ -36,6 +41,7 @@ class CTrayIcon : public QObject {
  private:
   std::unique_ptr<QMenu> menu_;
   QSystemTrayIcon* icon_ = nullptr;
+  QString lastNotification_;
 };
 
 }  // namespace orvik

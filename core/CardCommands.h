@@ -25,6 +25,8 @@ class ICardCommands {
   virtual std::string SendBinary(std::span<const std::uint8_t> bytes) = 0;
   // The raw bytes (without a leading CR LF) of the unit the last exchange returned.
   virtual ReplyBytes LastReplyBytes() const = 0;
+  // Gives the port up; the next exchange opens it again.
+  virtual void ClosePort() {}
 };
 
 class LinkCommands : public ICardCommands {
@@ -34,6 +36,7 @@ class LinkCommands : public ICardCommands {
   std::string SendCommandLong(std::string_view command) override { return link_.SendCommandLong(command); }
   std::string SendBinary(std::span<const std::uint8_t> bytes) override { return link_.SendBinary(bytes); }
   ReplyBytes LastReplyBytes() const override { return link_.LastReplyBytes(); }
+  void ClosePort() override { link_.ClosePort(); }
 
  private:
   ModemLink& link_;
@@ -57,6 +60,10 @@ inline void PerformBlocking(ICardCommands& card, const Wait& wait, bool sleep = 
     case CardExchange::Form::Binary:
       exchange.reply.text = card.SendBinary(exchange.bytes);
       break;
+    case CardExchange::Form::ClosePort:
+      card.ClosePort();
+      exchange.reply = {};
+      return;
   }
   exchange.reply.bytes = exchange.reply.text.empty() ? ReplyBytes{} : card.LastReplyBytes();
 }

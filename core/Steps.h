@@ -44,7 +44,7 @@ struct CardReply {
 
 // One exchange a sequence waits for. It lives in the waiting sequence until that is resumed.
 struct CardExchange {
-  enum class Form { Command, CommandLong, Binary };
+  enum class Form { Command, CommandLong, Binary, ClosePort };
   Form form = Form::Command;
   std::string command;              // Command, CommandLong: the line without its CR
   std::vector<std::uint8_t> bytes;  // Binary: the block as it goes out
@@ -84,6 +84,9 @@ inline ExchangeAwaiter SendLong(std::string_view command) {
 inline ExchangeAwaiter SendBinary(std::span<const std::uint8_t> bytes) {
   return {CardExchange{CardExchange::Form::Binary, {}, {bytes.begin(), bytes.end()}, {}}};
 }
+// Gives the port up at once (its reply is empty); the next exchange opens it again, as after any
+// port that was given up.
+inline ExchangeAwaiter ClosePort() { return {CardExchange{CardExchange::Form::ClosePort, {}, {}, {}}}; }
 
 }  // namespace card
 
@@ -168,6 +171,24 @@ class [[nodiscard]] Steps {
 using CardJob = Steps<bool>;
 // A job that has nothing to wait for and gives `result`.
 CardJob FinishedJob(bool result);
+
+// Runs when dropped: the notice of a job's end (see WithEndNotice).
+class EndNotice {
+ public:
+  explicit EndNotice(std::function<void()> onEnd) : onEnd_(std::move(onEnd)) {}
+  EndNotice(EndNotice&& other) noexcept : onEnd_(std::exchange(other.onEnd_, {})) {}
+  EndNotice& operator=(EndNotice&&) = delete;
+  ~EndNotice() {
+    if (onEnd_) onEnd_();
+  }
+
+ private:
+  std::function<void()> onEnd_;
+};
+
+// Runs `job` and gives its result; `onEnd` runs once the job has ended, or when it is dropped
+// before or while it runs (a window that cancels its card work), whichever comes first.
+CardJob WithEndNotice(CardJob job, std::function<void()> onEnd);
 
 // Runs a sequence to its end on the calling thread: `perform` carries out each wait (for an
 // exchange it fills in the reply). Tests and tools use it; the window uses its own runner.

@@ -46,6 +46,14 @@ inline constexpr int kPhoneClearImages = 639;
 inline constexpr int kPhoneHangUpImages = 642;
 inline constexpr int kVolumeDownImages = 645;
 inline constexpr int kVolumeUpImages = 648;
+// The labelled buttons of the message pages (normal, pressed, focused each), 96 by 32.
+inline constexpr int kDeleteAllImages = 660;
+inline constexpr int kDeleteImages = 663;
+inline constexpr int kTransferImages = 666;
+inline constexpr int kReplyImages = 669;
+inline constexpr int kSendImages = 672;
+inline constexpr int kGroupImages = 675;
+inline constexpr int kPhonebookButtonImages = 678;
 // Where the Phone background draws its display panel, in 600x380 coordinates.
 inline constexpr QRect kPhonePanel{24, 56, 316, 150};
 

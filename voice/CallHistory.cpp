@@ -5,12 +5,10 @@
 #include <ctime>
 
 #include "CommandBuilder.h"
+#include "TimeText.h"
 
 namespace orvik {
 namespace {
-
-constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 bool IsPlainField(std::string_view field) {
   return std::none_of(field.begin(), field.end(), [](char c) {
@@ -52,17 +50,7 @@ std::optional<CallKind> CallKindForIndex(int index) {
   return static_cast<CallKind>(index);
 }
 
-std::string FormatCallStart(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm local{};
-  if (!localtime_r(&seconds, &local)) return {};
-  const std::string_view month = local.tm_mon >= 0 && local.tm_mon < 12 ? kMonths[local.tm_mon] : "?";
-  char text[96];
-  std::snprintf(text, sizeof text, "%d/%.*s/%.2d %.2d:%.2d:%.2d", local.tm_year + 1900,
-                static_cast<int>(month.size()), month.data(), local.tm_mday, local.tm_hour, local.tm_min,
-                local.tm_sec);
-  return text;
-}
+std::string FormatCallStart(std::chrono::system_clock::time_point when) { return FormatRecordTime(when); }
 
 std::string FormatCallDuration(std::int64_t seconds) {
   if (seconds < 0) seconds = 0;

@@ -45,16 +45,6 @@ std::string CallerNumber(std::string_view unitText) {
   return std::string(rest.substr(0, length));
 }
 
-std::string ClockText(std::chrono::system_clock::time_point now, bool blinkOn) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  if (!localtime_r(&seconds, &local)) return {};
-  char text[64];
-  std::snprintf(text, sizeof text, blinkOn ? "%d/%.2d/%.2d %.2d:%.2d" : "%d/%.2d/%.2d %.2d %.2d",
-                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
-  return text;
-}
-
 CallRules::CallRules(View& view, const IClock& clock, NameLookup lookupName, std::string_view volumeLevel)
     : view_(view), clock_(clock), lookupName_(std::move(lookupName)) {
   if (volumeLevel.size() == 1 && volumeLevel[0] >= '0' && volumeLevel[0] <= '4') volume_ = volumeLevel[0] - '0';

@@ -30,6 +30,7 @@
 #include "CallHistory.h"
 #include "Seams.h"
 #include "Steps.h"
+#include "TimeText.h"
 
 namespace orvik {
 
@@ -65,10 +66,6 @@ int VolumePicture(int level);
 // (blanks after the colon are skipped); whatever follows the run is not part of it. Empty when
 // there is no "CNI:" or no such run, or when the run is longer than a dialled number may be.
 std::string CallerNumber(std::string_view unitText);
-
-// "%d/%.2d/%.2d %.2d:%.2d" (year, month, day, hour, minute, local time), with a blank in place of
-// the colon when blinkOn is false.
-std::string ClockText(std::chrono::system_clock::time_point now, bool blinkOn);
 
 // An ended call, as the page passes it on to the history and the Record page.
 struct EndedCall {

@@ -336,6 +336,20 @@ def key_button(look, glyph, state):
     return svg(w, h, "".join(out) + "\n", defs)
 
 
+# The labelled buttons of the message pages, in the keys' look: (file name, label).
+WORD_W, WORD_H = 96, 32
+WORD_BUTTONS = [("delete-all", "Delete all"), ("delete", "Delete"), ("transfer", "Transfer"), ("reply", "Reply"),
+                ("send", "Send"), ("group", "Group"), ("phonebook", "Phonebook")]
+
+
+def word_button(label, state):
+    w, h = WORD_W, WORD_H
+    defs, out, dy = key_face("key", state, w, h, 8)
+    c = YELLOW if state != "normal" else WHITE
+    out.append(key_text(label, c, w, h, dy, 14))
+    return svg(w, h, "".join(out) + "\n", defs)
+
+
 def speaker(c):
     return f'<path fill="{c}" d="M1 7 H5 L10 2.5 V17.5 L5 13 H1 Z"/>'
 
@@ -518,6 +532,9 @@ def main():
         put(f"volume-up-{st}.svg", volume_button("+", st))
     for level in range(5):
         put(f"volume-{level}.svg", volume_picture(level))
+    for st in ("normal", "pressed", "hover"):
+        for name, label in WORD_BUTTONS:
+            put(f"word-{name}-{st}.svg", word_button(label, st))
     put("bg-send-sms.svg", background("sms-send"))
     put("bg-receive-sms.svg", background("sms-receive"))
     put("bg-phonebook.svg", background("phonebook"))

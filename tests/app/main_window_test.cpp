@@ -36,6 +36,7 @@
 #include "SetPinDlg.h"
 #include "Sheets.h"
 #include "SimulatedCard.h"
+#include "SmsStore.h"
 #include "SimulatedDialUp.h"
 #include "SkinImages.h"
 #include "TrayIcon.h"
@@ -308,11 +309,12 @@ TEST_F(MainWindowTest, ReportsGoWhereTheyBelong) {
   ASSERT_TRUE(card_->DeliverSms("0812345", "Hi", sim::Coding::Bits8));
   ASSERT_TRUE(WaitFor([&] { return w.CurrentPage() == CMainDlg::kReceiveSms; }));
   ASSERT_TRUE(WaitFor([&] { return !w.Runner().Busy(); }));
-  EXPECT_NE(w.ReceiveSmsPage()->LastNewMessage().find("\r\nSMSR"), std::string::npos);
+  ASSERT_EQ(w.Messages().Records(SmsView::Received).size(), 1u);
+  EXPECT_TRUE(w.Messages().Records(SmsView::Received)[0].ends_with("<=>0812345<=>Hi"));
   const auto commands = card_->CommandsReceived();
-  ASSERT_GE(commands.size(), 2u);
-  EXPECT_EQ(commands[commands.size() - 2], "AT*SKT*LEVEL=0");
-  EXPECT_EQ(commands.back(), "AT*SKT*LEVEL=7");
+  ASSERT_GE(commands.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(commands.end() - 3, commands.end()),
+            (std::vector<std::string>{"AT*SKT*LEVEL=0", "AT+SMSR", "AT*SKT*LEVEL=7"}));
   EXPECT_TRUE(card_->LevelReportsOn());
 }
 
@@ -474,7 +476,8 @@ TEST_F(MainWindowTest, ReportsDuringTheStartupWaitForItsEnd) {
   EXPECT_NE(calls.reports[0].find("CNI:0811111"), std::string::npos);
   // The message came second: its page is the one in front, and it was read after the call.
   EXPECT_EQ(w.CurrentPage(), CMainDlg::kReceiveSms);
-  EXPECT_NE(w.ReceiveSmsPage()->LastNewMessage().find("\r\nSMSR"), std::string::npos);
+  ASSERT_EQ(w.Messages().Records(SmsView::Received).size(), 1u);
+  EXPECT_TRUE(w.Messages().Records(SmsView::Received)[0].ends_with("<=>0812345<=>Hi"));
   EXPECT_TRUE(card_->LevelReportsOn());
 }
 

@@ -1,0 +1,79 @@
+#include "SmsWidgets.h"
+
+#include <chrono>
+
+#include <QAbstractButton>
+#include <QHeaderView>
+
+#include "QtText.h"
+#include "SkinImages.h"
+#include "TimeText.h"
+
+namespace orvik {
+
+CSkinButton* MakeWordButton(QWidget* parent, int id, int firstImage, const QString& name, const QString& description,
+                            QPoint at) {
+  auto* button = new CSkinButton(parent);
+  SetControlId(button, id);
+  button->setObjectName(name);
+  button->LoadBitmaps(firstImage, firstImage + 1, firstImage + 2);
+  button->setAccessibleName(description);
+  button->setToolTip(description);
+  button->move(at);
+  return button;
+}
+
+QLineEdit* MakeClearField(QWidget* parent, int id, const QString& name, QRect where) {
+  auto* field = new QLineEdit(parent);
+  SetControlId(field, id);
+  field->setObjectName(name);
+  field->setAccessibleName(name);
+  field->setReadOnly(true);
+  field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: rgb(255, 255, 0); "
+                                      "border: 1px solid rgba(255, 255, 255, 90); border-radius: 3px; }"));
+  field->setGeometry(where);
+  return field;
+}
+
+QTableView* MakeMessageList(QWidget* parent, int id, const QString& name, QRect where) {
+  auto* list = new QTableView(parent);
+  SetControlId(list, id);
+  list->setAccessibleName(name);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setShowGrid(true);
+  list->setWordWrap(false);
+  list->setSortingEnabled(true);
+  list->verticalHeader()->hide();
+  list->verticalHeader()->setDefaultSectionSize(22);
+  list->horizontalHeader()->setStretchLastSection(true);
+  list->horizontalHeader()->setHighlightSections(false);
+  list->setContextMenuPolicy(Qt::CustomContextMenu);
+  list->setGeometry(where);
+  list->setCornerButtonEnabled(false);
+  for (QAbstractButton* corner : list->findChildren<QAbstractButton*>()) {
+    corner->setAccessibleName(QStringLiteral("Select all rows"));
+  }
+  return list;
+}
+
+CSmsClock::CSmsClock(QWidget* parent, QRect where) : CColorLabel(parent) {
+  SetControlId(this, 1002);
+  setObjectName(QStringLiteral("clock"));
+  setAccessibleName(QStringLiteral("Clock"));
+  SetTextColor(kSkinYellow);
+  SetBackgroundColor(kSkinBlue);
+  setGeometry(where);
+  SetText(QStringLiteral("2004/03/21 20:55"));
+  timer_.setInterval(1000);
+  QObject::connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+  timer_.start();
+}
+
+void CSmsClock::Tick() {
+  SetText(ToQString(ClockText(std::chrono::system_clock::now(), blink_)));
+  blink_ = !blink_;
+}
+
+}  // namespace orvik
