@@ -1,9 +1,5 @@
 // The simulated card's control panel: each control clicked offscreen, the card underneath checked
 // through its getters or, where it only speaks on its port, through the port itself.
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -24,6 +20,7 @@
 #include <utility>
 
 #include "ControlPanel.h"
+#include "HostSide.h"
 #include "SimulatedCard.h"
 
 namespace orvik::sim {
@@ -31,45 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The program's side of the card's port, opened raw and read without the modem link: the panel
-// test only needs to see that a report went out.
-class HostSide {
- public:
-  explicit HostSide(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
-  ~HostSide() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  HostSide(const HostSide&) = delete;
-  HostSide& operator=(const HostSide&) = delete;
-
-  bool ok() const { return fd_ >= 0; }
-
-  void Write(std::string_view bytes) {
-    ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-
-  // Reads (bounded) until `needle` has been received.
-  bool ReadUntil(std::string_view needle, std::chrono::milliseconds bound = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (received_.find(needle) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      pollfd fd{fd_, POLLIN, 0};
-      if (::poll(&fd, 1, 20) > 0 && (fd.revents & POLLIN)) {
-        char buffer[512];
-        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-        if (n > 0) received_.append(buffer, static_cast<std::size_t>(n));
-      }
-    }
-    return true;
-  }
-
-  const std::string& received() const { return received_; }
-
- private:
-  int fd_;
-  std::string received_;
-};
+using test::HostSide;
 
 class ControlPanelTest : public ::testing::Test {
  protected:
