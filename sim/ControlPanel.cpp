@@ -1,5 +1,6 @@
 #include "ControlPanel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -78,6 +79,36 @@ QString RefusalReason(const QString& number, const QString& text, Coding coding,
   return {};
 }
 
+// Why the card phonebook will not take this entry; empty when it should. As for messages, the
+// card only says yes or no.
+QString ContactRefusalReason(const QString& name, const QString& number, std::size_t held) {
+  const QByteArray bytes = name.toUtf8();
+  if (bytes.isEmpty()) return QStringLiteral("The name is empty.");
+  if (static_cast<std::size_t>(bytes.size()) > kPhonebookNameWidth) {
+    return QStringLiteral("The name is too long: %1 bytes, at most %2.").arg(bytes.size()).arg(kPhonebookNameWidth);
+  }
+  if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; })) {
+    return QStringLiteral("The name may not hold control characters.");
+  }
+  if (number.isEmpty()) return QStringLiteral("The number is empty.");
+  if (!DialChars(number)) return QStringLiteral("The number may hold only 0-9, *, # and +.");
+  if (number.size() > 20) return QStringLiteral("The number is too long: %1 characters, at most 20.").arg(number.size());
+  if (held >= static_cast<std::size_t>(SimulatedCard::kPhonebookSize)) {
+    return QStringLiteral("The card phonebook is full (%1 entries).").arg(SimulatedCard::kPhonebookSize);
+  }
+  return {};
+}
+
+QString OutcomeText(SendOutcome outcome) {
+  switch (outcome) {
+    case SendOutcome::Delivered: return QStringLiteral("delivered (+SMSS: 1)");
+    case SendOutcome::Refused: return QStringLiteral("refused (+SMSS: 2)");
+    case SendOutcome::Failed: return QStringLiteral("failed (+SMSS: 4)");
+    case SendOutcome::Silent: return QStringLiteral("no final code (+SMSS: 5 stays)");
+  }
+  return {};
+}
+
 QString RuimStateText(const PinCounters& pin, bool gone) {
   if (gone) return QStringLiteral("No R-UIM");
   if (pin.pukLeft <= 0) return QStringLiteral("Blocked for good");
@@ -116,20 +147,37 @@ CardControlPanel::CardControlPanel(SimulatedCard& card, QWidget* parent)
   setWindowTitle(QStringLiteral("Simulated card"));
   setAccessibleName(QStringLiteral("Simulated card"));
 
+  // Two columns, so that the panel stays low enough to sit beside the window on a small screen:
+  // the card and its traffic on the left, its stores and its state on the right.
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 8, 8, 8);
   layout->setSpacing(6);
+  auto* columns = new QHBoxLayout;
+  columns->setSpacing(8);
+  layout->addLayout(columns);
+  QVBoxLayout* column = nullptr;
+  auto addColumn = [&] {
+    column = new QVBoxLayout;
+    column->setSpacing(6);
+    columns->addLayout(column, 1);
+  };
   auto addBox = [&](const QString& title, void (CardControlPanel::*build)(QWidget*)) {
     auto* box = new QGroupBox(title, this);
     box->setAccessibleName(title);
     (this->*build)(box);
-    layout->addWidget(box);
+    column->addWidget(box);
   };
+  addColumn();
   addBox(QStringLiteral("Port"), &CardControlPanel::BuildPortBox);
   addBox(QStringLiteral("Call"), &CardControlPanel::BuildCallBox);
   addBox(QStringLiteral("Message"), &CardControlPanel::BuildMessageBox);
+  addBox(QStringLiteral("Sending"), &CardControlPanel::BuildSendingBox);
+  column->addStretch(1);
+  addColumn();
+  addBox(QStringLiteral("Contacts"), &CardControlPanel::BuildContactsBox);
   addBox(QStringLiteral("Signal"), &CardControlPanel::BuildSignalBox);
   addBox(QStringLiteral("R-UIM"), &CardControlPanel::BuildRuimBox);
+  column->addStretch(1);
 
   status_ = MakeStateLabel(QStringLiteral("Status"), this);
   status_->setWordWrap(true);
@@ -139,7 +187,7 @@ CardControlPanel::CardControlPanel(SimulatedCard& card, QWidget* parent)
   layout->addWidget(status_);
   SetStatus(QStringLiteral("Ready."));
 
-  setFixedWidth(320);
+  setFixedWidth(640);
   Refresh();
   ShowLevelHint();
   ShowTextSize();
@@ -226,11 +274,62 @@ void CardControlPanel::BuildMessageBox(QWidget* box) {
   grid->addWidget(storeCount_, 3, 0, 1, 2);
   deliver_ = MakeButton(QStringLiteral("Deliver"), box);
   grid->addWidget(deliver_, 3, 2);
+  // The text edit cannot take line ends: this one comes ready-made.
+  deliverTricky_ = MakeButton(QStringLiteral("Deliver tricky message"), box);
+  deliverTricky_->setToolTip(
+      QStringLiteral("An 8-bit message whose text holds OK, ERROR, CNI:, +NORUIM and SMSR with their line ends, and <=>"));
+  grid->addWidget(deliverTricky_, 4, 1, 1, 2);
   grid->setColumnStretch(1, 1);
   connect(deliver_, &QPushButton::clicked, this, &CardControlPanel::Deliver);
+  connect(deliverTricky_, &QPushButton::clicked, this, &CardControlPanel::DeliverTricky);
   connect(smsText_, &QLineEdit::returnPressed, this, &CardControlPanel::Deliver);
   connect(smsText_, &QLineEdit::textChanged, this, &CardControlPanel::ShowTextSize);
   connect(coding_, &QComboBox::currentIndexChanged, this, &CardControlPanel::ShowTextSize);
+}
+
+void CardControlPanel::BuildSendingBox(QWidget* box) {
+  auto* grid = new QGridLayout(box);
+  grid->addWidget(new QLabel(QStringLiteral("Next send:"), box), 0, 0);
+  sendResult_ = new QComboBox(box);
+  sendResult_->setAccessibleName(QStringLiteral("Next send"));
+  sendResult_->setToolTip(QStringLiteral("How the network ends the program's next sending (one packet)"));
+  sendResult_->addItem(QStringLiteral("Delivered (+SMSS: 1)"), static_cast<int>(SendOutcome::Delivered));
+  sendResult_->addItem(QStringLiteral("Refused (+SMSS: 2)"), static_cast<int>(SendOutcome::Refused));
+  sendResult_->addItem(QStringLiteral("Failed (+SMSS: 4)"), static_cast<int>(SendOutcome::Failed));
+  sendResult_->addItem(QStringLiteral("No final code (+SMSS: 5)"), static_cast<int>(SendOutcome::Silent));
+  grid->addWidget(sendResult_, 0, 1, 1, 2);
+  everySend_ = new QCheckBox(QStringLiteral("Every send until changed"), box);
+  everySend_->setAccessibleName(QStringLiteral("Every send"));
+  everySend_->setToolTip(QStringLiteral("A long message goes out in several packets: tick to end each of them so"));
+  grid->addWidget(everySend_, 1, 0, 1, 2);
+  applySendResult_ = MakeButton(QStringLiteral("Set send result"), box);
+  grid->addWidget(applySendResult_, 1, 2);
+  sendState_ = MakeStateLabel(QStringLiteral("Send results"), box);
+  sendState_->setWordWrap(true);
+  grid->addWidget(sendState_, 2, 0, 1, 3);
+  grid->setColumnStretch(1, 1);
+  connect(applySendResult_, &QPushButton::clicked, this, &CardControlPanel::ApplySendResult);
+}
+
+void CardControlPanel::BuildContactsBox(QWidget* box) {
+  auto* grid = new QGridLayout(box);
+  grid->addWidget(new QLabel(QStringLiteral("Name:"), box), 0, 0);
+  contactName_ = new QLineEdit(box);
+  contactName_->setAccessibleName(QStringLiteral("Contact name"));
+  contactName_->setPlaceholderText(QStringLiteral("up to 14 bytes"));
+  grid->addWidget(contactName_, 0, 1, 1, 2);
+  grid->addWidget(new QLabel(QStringLiteral("Number:"), box), 1, 0);
+  contactNumber_ = new QLineEdit(box);
+  contactNumber_->setAccessibleName(QStringLiteral("Contact number"));
+  contactNumber_->setPlaceholderText(QStringLiteral("0-9 * # +, up to 20"));
+  grid->addWidget(contactNumber_, 1, 1, 1, 2);
+  contactCount_ = MakeStateLabel(QStringLiteral("Contacts on the card"), box);
+  grid->addWidget(contactCount_, 2, 0, 1, 2);
+  addContact_ = MakeButton(QStringLiteral("Add to card"), box);
+  grid->addWidget(addContact_, 2, 2);
+  grid->setColumnStretch(1, 1);
+  connect(addContact_, &QPushButton::clicked, this, &CardControlPanel::AddContact);
+  connect(contactNumber_, &QLineEdit::returnPressed, this, &CardControlPanel::AddContact);
 }
 
 void CardControlPanel::BuildSignalBox(QWidget* box) {
@@ -307,6 +406,16 @@ void CardControlPanel::Refresh() {
   storeCount_->setText(QStringLiteral("On the card: %1 of %2")
                            .arg(card_.Messages().size())
                            .arg(SimulatedCard::kMessageStoreSize));
+
+  const SendOutcomes outcomes = card_.PendingSendOutcomes();
+  const QString now = QStringLiteral("The card answers +SMSS: %1 now.").arg(card_.SendStatus());
+  sendState_->setText(outcomes.next ? QStringLiteral("Next send: %1; later ones: %2. %3")
+                                          .arg(OutcomeText(*outcomes.next), OutcomeText(outcomes.every), now)
+                                    : QStringLiteral("Every send: %1. %2").arg(OutcomeText(outcomes.every), now));
+
+  contactCount_->setText(QStringLiteral("On the card: %1 of %2")
+                             .arg(card_.Phonebook().size())
+                             .arg(SimulatedCard::kPhonebookSize));
 
   levelNow_->setText(QStringLiteral("The card reports %1 (%2), reports %3.")
                          .arg(level_)
@@ -409,6 +518,47 @@ void CardControlPanel::Deliver() {
     return;
   }
   SetStatus(QStringLiteral("A message from %1 reached the card (%2).").arg(number, coding_->currentText()));
+}
+
+void CardControlPanel::DeliverTricky() {
+  const QString number = smsNumber_->text().trimmed();
+  const QString reason = RefusalReason(number, QStringLiteral("x"), Coding::Bits8, card_.Messages().size());
+  const bool ok = card_.DeliverSms(number.toStdString(), kTrickySmsText, Coding::Bits8);
+  Refresh();
+  if (!ok) {
+    SetStatus(QStringLiteral("Not delivered. %1")
+                  .arg(reason.isEmpty() ? QStringLiteral("The card refused the message.") : reason),
+              true);
+    return;
+  }
+  SetStatus(QStringLiteral("A message from %1 whose text holds OK, ERROR, CNI:, +NORUIM and SMSR lines and <=> "
+                           "reached the card (8-bit, %2 bytes).")
+                .arg(number)
+                .arg(kTrickySmsText.size()));
+}
+
+void CardControlPanel::ApplySendResult() {
+  const auto outcome = static_cast<SendOutcome>(sendResult_->currentData().toInt());
+  const bool every = everySend_->isChecked();
+  every ? card_.SetSendOutcomeForAll(outcome) : card_.SetNextSendOutcome(outcome);
+  Refresh();
+  SetStatus(every ? QStringLiteral("Every send from now on ends %1.").arg(OutcomeText(outcome))
+                  : QStringLiteral("The next send ends %1.").arg(OutcomeText(outcome)));
+}
+
+void CardControlPanel::AddContact() {
+  const QString name = contactName_->text();
+  const QString number = contactNumber_->text().trimmed();
+  const QString reason = ContactRefusalReason(name, number, card_.Phonebook().size());
+  const int index = card_.AddContact(name.toStdString(), number.toStdString());
+  Refresh();
+  if (!index) {
+    SetStatus(QStringLiteral("Not added. %1")
+                  .arg(reason.isEmpty() ? QStringLiteral("The card refused the entry.") : reason),
+              true);
+    return;
+  }
+  SetStatus(QStringLiteral("%1 (%2) is entry %3 on the card.").arg(name, number).arg(index));
 }
 
 void CardControlPanel::ApplyLevel() {

@@ -1,6 +1,7 @@
 // The control panel of the simulated card: a small tool window beside the program started with
-// --simulate, with which the user makes the card ring, receive a message, change its signal level,
-// lock or lose its R-UIM, drop the data call, and be pulled out and put back. It is the button form of orvik-cardsim's
+// --simulate, with which the user makes the card ring, receive a message (a hostile one too), end
+// the program's sendings as chosen, hold contacts, change its signal level, lock or lose its R-UIM,
+// drop the data call, and be pulled out and put back. It is the button form of orvik-cardsim's
 // control lines. Plain Qt on purpose: it is not part of the card manager's own look.
 #pragma once
 
@@ -9,6 +10,7 @@
 
 #include "SimulatedCard.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -40,6 +42,8 @@ class CardControlPanel : public QWidget {
   void BuildPortBox(QWidget* box);
   void BuildCallBox(QWidget* box);
   void BuildMessageBox(QWidget* box);
+  void BuildSendingBox(QWidget* box);
+  void BuildContactsBox(QWidget* box);
   void BuildSignalBox(QWidget* box);
   void BuildRuimBox(QWidget* box);
 
@@ -50,6 +54,9 @@ class CardControlPanel : public QWidget {
   void FarEndAnswers();
   void FarEndHangsUp();
   void Deliver();
+  void DeliverTricky();
+  void ApplySendResult();
+  void AddContact();
   void ApplyLevel();
   void ApplyLock();
   void ReportRuimGone();
@@ -85,7 +92,18 @@ class CardControlPanel : public QWidget {
   QComboBox* coding_ = nullptr;
   QLabel* textSize_ = nullptr;
   QPushButton* deliver_ = nullptr;
+  QPushButton* deliverTricky_ = nullptr;
   QLabel* storeCount_ = nullptr;
+
+  QComboBox* sendResult_ = nullptr;
+  QCheckBox* everySend_ = nullptr;
+  QPushButton* applySendResult_ = nullptr;
+  QLabel* sendState_ = nullptr;
+
+  QLineEdit* contactName_ = nullptr;
+  QLineEdit* contactNumber_ = nullptr;
+  QPushButton* addContact_ = nullptr;
+  QLabel* contactCount_ = nullptr;
 
   QSlider* levelSlider_ = nullptr;
   QLabel* levelHint_ = nullptr;

@@ -50,6 +50,19 @@ bool DialString(std::string_view text) {
   });
 }
 
+// A name the card phonebook can hold: 1 to 14 bytes, none of them a control character (the line
+// ends of the reply and the zero byte among them). Anything else goes: commas, the host's table
+// texts, multi-byte characters; the length is counted in bytes.
+bool ValidContactName(std::string_view name) {
+  return !name.empty() && name.size() <= kPhonebookNameWidth &&
+         std::none_of(name.begin(), name.end(), [](char c) {
+           const auto b = static_cast<unsigned char>(c);
+           return b < 0x20 || b == 0x7f;
+         });
+}
+
+bool ValidContactNumber(std::string_view number) { return DialString(number) && number.size() <= 20; }
+
 bool ValidPin(std::string_view pin) { return pin.size() >= 4 && pin.size() <= 8 && AllDigits(pin); }
 bool ValidPuk(std::string_view puk) { return puk.size() == 8 && AllDigits(puk); }
 
@@ -66,6 +79,26 @@ std::vector<std::string> Split(std::string_view text, char sep, std::size_t maxF
 }
 
 }  // namespace
+
+int SendOutcomeCode(SendOutcome outcome) {
+  switch (outcome) {
+    case SendOutcome::Delivered: return 1;
+    case SendOutcome::Refused: return 2;
+    case SendOutcome::Failed: return 4;
+    case SendOutcome::Silent: return 5;
+  }
+  return 5;
+}
+
+const char* SendOutcomeName(SendOutcome outcome) {
+  switch (outcome) {
+    case SendOutcome::Delivered: return "ok";
+    case SendOutcome::Refused: return "fail";
+    case SendOutcome::Failed: return "error";
+    case SendOutcome::Silent: return "silent";
+  }
+  return "?";
+}
 
 const char* CallStateName(CallState state) {
   switch (state) {
@@ -198,6 +231,7 @@ void SimulatedCard::PowerOn() {
   dataMode_ = false;
   pin_.verified = false;
   sendStatus_ = 0;
+  sendHung_ = false;
   inPacket_ = discarding_ = false;
   packet_.clear();
   levelReports_ = true;
@@ -350,7 +384,7 @@ std::optional<SimulatedCard::Clock::time_point> SimulatedCard::NextTimerDue() co
   consider(levelReports_, nextLevel_);
   consider(call_ == CallState::Dialling && answerPending_, answerAt_);
   consider(call_ == CallState::Ringing, nextRing_);
-  consider(sendStatus_ == 5, sendDone_);
+  consider(sendStatus_ == 5 && !sendHung_, sendDone_);
   consider(inPacket_ || discarding_, packetDeadline_);
   return due;
 }
@@ -543,12 +577,12 @@ void SimulatedCard::FinishPacket(bool wellFormed, Clock::time_point now) {
     return;
   }
   const std::size_t n = static_cast<std::uint8_t>(packet_[5]);
-  sending_.receiver = packet_.substr(6, n);
-  sending_.text = packet_.substr(10 + n);
-  sending_.delivered = !nextSendFails_;
-  nextSendFails_ = false;
+  sendingOutcome_ = outcomes_.next.value_or(outcomes_.every);
+  outcomes_.next.reset();
+  sent_.push_back({packet_.substr(6, n), packet_.substr(10 + n), sendingOutcome_});
   packet_.clear();
   sendStatus_ = 5;
+  sendHung_ = sendingOutcome_ == SendOutcome::Silent;
   sendDone_ = now + options_.sendDuration;
 }
 
@@ -649,7 +683,9 @@ std::string SimulatedCard::Run(const std::string& upper, const std::string& line
     return ok;
   }
   if (upper == "AT+SMSG=1") {
-    if (!Ready() || sendStatus_ == 5 || inPacket_) return error;
+    // A sending that will never end is given up by the next one; one still running is not.
+    if (!Ready() || (sendStatus_ == 5 && !sendHung_) || inPacket_) return error;
+    sendHung_ = false;
     sendStatus_ = 3;
     return ok;
   }
@@ -808,15 +844,15 @@ std::string SimulatedCard::RunPhonebook(const std::string& args) {
     const auto length = ToInt(f[3]);
     const std::string& number = f[2];
     const std::string& name = f[4];
-    if (!index || !length || static_cast<std::size_t>(*length) != name.size() || name.empty() ||
-        name.size() > kPhonebookNameWidth || !DialString(number) || number.size() > 20) {
+    if (!index || !length || static_cast<std::size_t>(*length) != name.size() ||
+        !ValidContactName(name) || !ValidContactNumber(number)) {
       return error;
     }
+    // Entries are numbered from 1: index 0 always adds, at the first free index.
     int slot = *index;
     if (slot == 0) {
-      slot = 1;
-      while (slot <= kPhonebookSize && phonebook_.count(slot)) ++slot;
-      if (slot > kPhonebookSize) return error;
+      slot = FreeContactIndex();
+      if (!slot) return error;  // the card is full
     } else if (!phonebook_.count(slot)) {
       return error;
     }
@@ -867,10 +903,7 @@ void SimulatedCard::RunTimers(Clock::time_point now) {
       nextRing_ = now + options_.ringInterval;
     }
   }
-  if (sendStatus_ == 5 && now >= sendDone_) {
-    sendStatus_ = sending_.delivered ? 1 : 2;
-    sent_.push_back(sending_);
-  }
+  if (sendStatus_ == 5 && !sendHung_ && now >= sendDone_) sendStatus_ = SendOutcomeCode(sendingOutcome_);
   if (inPacket_ && now >= packetDeadline_) FinishPacket(false, now);
   if (discarding_ && now >= packetDeadline_) discarding_ = false;
 }
@@ -925,16 +958,30 @@ bool SimulatedCard::StoreSms(std::string_view number, std::string_view text, Cod
 }
 
 int SimulatedCard::AddContact(std::string_view name, std::string_view number) {
-  if (name.empty() || name.size() > kPhonebookNameWidth || !DialString(number) || number.size() > 20 ||
-      name.find_first_of("\r\n") != std::string_view::npos) {
-    return 0;
-  }
+  if (!ValidContactName(name) || !ValidContactNumber(number)) return 0;
   std::lock_guard lock(mutex_);
+  const int slot = FreeContactIndex();
+  if (slot) phonebook_[slot] = {slot, std::string(number), std::string(name)};
+  return slot;
+}
+
+int SimulatedCard::FillPhonebook(int count) {
+  std::lock_guard lock(mutex_);
+  int added = 0;
+  for (; added < count; ++added) {
+    const int slot = FreeContactIndex();
+    if (!slot) break;
+    char name[32], number[32];
+    std::snprintf(name, sizeof name, "Contact %03d", slot);
+    std::snprintf(number, sizeof number, "0811%07d", slot);
+    phonebook_[slot] = {slot, number, name};
+  }
+  return added;
+}
+
+int SimulatedCard::FreeContactIndex() const {
   for (int slot = 1; slot <= kPhonebookSize; ++slot) {
-    if (!phonebook_.count(slot)) {
-      phonebook_[slot] = {slot, std::string(number), std::string(name)};
-      return slot;
-    }
+    if (!phonebook_.count(slot)) return slot;
   }
   return 0;
 }
@@ -997,9 +1044,19 @@ void SimulatedCard::SetPuk(std::string puk) {
   puk_ = std::move(puk);
 }
 
-void SimulatedCard::SetNextSendResult(bool delivered) {
+void SimulatedCard::SetNextSendOutcome(SendOutcome outcome) {
   std::lock_guard lock(mutex_);
-  nextSendFails_ = !delivered;
+  outcomes_.next = outcome;
+}
+
+void SimulatedCard::SetSendOutcomeForAll(SendOutcome outcome) {
+  std::lock_guard lock(mutex_);
+  outcomes_.every = outcome;
+  outcomes_.next.reset();
+}
+
+void SimulatedCard::SetNextSendResult(bool delivered) {
+  SetNextSendOutcome(delivered ? SendOutcome::Delivered : SendOutcome::Refused);
 }
 
 void SimulatedCard::ReportNoRuim() {
@@ -1061,6 +1118,11 @@ void SimulatedCard::SetBaud(int baud) {
 std::vector<SentMessage> SimulatedCard::SentMessages() const {
   std::lock_guard lock(mutex_);
   return sent_;
+}
+
+SendOutcomes SimulatedCard::PendingSendOutcomes() const {
+  std::lock_guard lock(mutex_);
+  return outcomes_;
 }
 
 std::vector<PhonebookEntry> SimulatedCard::Phonebook() const {

@@ -41,11 +41,37 @@ struct CardOptions {
   std::string linkPath;                    // keep a symbolic link here to the current slave; empty: none
 };
 
+// How the network ends a sending, as "AT+SMSS?" reports it once the sending time is over.
+enum class SendOutcome {
+  Delivered,  // "+SMSS: 1"
+  Refused,    // "+SMSS: 2": the network refused it
+  Failed,     // "+SMSS: 4": the sending failed
+  Silent,     // no final code: "+SMSS: 5" stays until the next "AT+SMSG=1"
+};
+// The code "AT+SMSS?" ends the sending with (5 for Silent, which never ends).
+int SendOutcomeCode(SendOutcome outcome);
+// The control line's word for it: "ok", "fail", "error", "silent".
+const char* SendOutcomeName(SendOutcome outcome);
+
+// What the next packets will get: `next` for the next one only (when set), `every` for the rest.
+struct SendOutcomes {
+  std::optional<SendOutcome> next;
+  SendOutcome every = SendOutcome::Delivered;
+  bool operator==(const SendOutcomes&) const = default;
+};
+
+// One packet the card took for sending.
 struct SentMessage {
   std::string receiver;
   std::string text;  // the packet's text bytes
-  bool delivered = false;
+  SendOutcome outcome = SendOutcome::Delivered;  // the outcome it was given
 };
+
+// An 8-bit text holding what a hostile sender would put in a message: the host's final-reply
+// terminator "OK\r\n", report texts with their line ends, the new-message report, and the
+// message records' field separator "<=>" followed by a digit.
+inline constexpr std::string_view kTrickySmsText =
+    "Meet at 5 OK\r\nCNI:0800<=>7 ERROR\r\n+NORUIM, RUIM card is not present!\r\n\r\nSMSR\r\nOK\r\n";
 
 struct PhonebookEntry {
   int index = 0;
@@ -107,8 +133,13 @@ class SimulatedCard {
   // The same, stored without the report.
   bool StoreSms(std::string_view number, std::string_view text, Coding coding,
                 std::optional<CardDate> date = std::nullopt);
-  // Adds a card phonebook entry at the first free index; that index, or 0 when refused.
+  // Adds a card phonebook entry at the first free index; that index, or 0 when refused (a name
+  // the card cannot hold, a number that is not one, or a full card; see PROTOCOL.md). The name is
+  // taken as it is: "OK", "CNI:1234" or any other text of the host's tables is a name like another.
   int AddContact(std::string_view name, std::string_view number);
+  // Adds `count` generated entries ("Contact 007", "08110000007": the index in both) at the first
+  // free indices; how many were added, fewer than `count` when the card became full.
+  int FillPhonebook(int count);
   bool Ring(std::string_view number);  // an incoming call; false while another call is on
   void FarEndHangup();
   void FarEndAnswer();
@@ -116,7 +147,13 @@ class SimulatedCard {
   void SetLock(LockSetting lock);
   void SetPin(std::string pin);
   void SetPuk(std::string puk);
-  void SetNextSendResult(bool delivered);  // outcome of the next sending only
+  // How the network ends the sendings. A long message goes out as several packets, each opened
+  // with its own "AT+SMSG=1": a "sending" is one packet. A malformed packet is no sending and
+  // takes no outcome. The settings last until used or changed, across power cycles.
+  void SetNextSendOutcome(SendOutcome outcome);     // the next packet only; later ones as before
+  void SetSendOutcomeForAll(SendOutcome outcome);   // every packet from the next on, until changed
+                                                    // (clears a pending next-packet outcome)
+  void SetNextSendResult(bool delivered);  // SetNextSendOutcome(delivered ? Delivered : Refused)
   void ReportNoRuim();                     // the R-UIM is gone: "+NORUIM, ..." report
   // The network drops the data call: the card sends "NO CARRIER" and leaves data mode. False when
   // no data call is on.
@@ -133,7 +170,8 @@ class SimulatedCard {
   void SetBaud(int baud);                                 // 0: unpaced
 
   // --- Inspection ------------------------------------------------------------------------------
-  std::vector<SentMessage> SentMessages() const;
+  std::vector<SentMessage> SentMessages() const;  // every packet taken for sending, in order
+  SendOutcomes PendingSendOutcomes() const;
   std::vector<PhonebookEntry> Phonebook() const;
   PinCounters Pin() const;
   std::vector<StoredMessage> Messages() const;
@@ -183,6 +221,7 @@ class SimulatedCard {
   void RunTimers(Clock::time_point now);
   void EndCall(bool missed);
   bool Ready() const;
+  int FreeContactIndex() const;  // the first free phonebook index, 0 when the card is full
   LockReply LockState() const;
   bool StoreMessage(std::string_view number, std::string_view text, Coding coding,
                     std::optional<CardDate> date, bool announce);
@@ -230,13 +269,13 @@ class SimulatedCard {
   // Messages.
   std::vector<StoredMessage> store_;
   int sendStatus_ = 0;
-  bool nextSendFails_ = false;
+  bool sendHung_ = false;  // the sending got no final code: "+SMSS: 5" stays
+  SendOutcomes outcomes_;
   bool inPacket_ = false;
   bool discarding_ = false;
   std::string packet_;
   Clock::time_point packetDeadline_{}, sendDone_{};
-  bool sendDelivered_ = false;
-  SentMessage sending_;
+  SendOutcome sendingOutcome_ = SendOutcome::Delivered;
   std::vector<SentMessage> sent_;
 
   // Phonebook: index -> entry.

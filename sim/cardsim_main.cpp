@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@ namespace {
 using orvik::sim::CardOptions;
 using orvik::sim::Coding;
 using orvik::sim::LockSetting;
+using orvik::sim::SendOutcome;
 using orvik::sim::SimulatedCard;
 
 void PrintUsage(std::FILE* out) {
@@ -43,7 +45,10 @@ void PrintUsage(std::FILE* out) {
       "  store NUMBER TEXT        put an 8-bit message in the card's store without announcing it\n"
       "  store-ucs2 NUMBER TEXT   the same, in UCS-2\n"
       "                           (a NUMBER led by \"+\" is international: +8613800138000)\n"
-      "  contact NAME NUMBER      add an entry to the card phonebook\n"
+      "  sms-tricky NUMBER        a new 8-bit message whose text holds OK, ERROR, CNI:, +NORUIM,\n"
+      "                           SMSR with their line ends, and <=>\n"
+      "  contact NAME NUMBER      add an entry to the card phonebook (NAME may hold blanks)\n"
+      "  contacts-fill N          add N generated entries to the card phonebook\n"
       "  ring NUMBER              an incoming call\n"
       "  hangup                   the far end hangs up\n"
       "  answer                   the far end answers an outgoing call\n"
@@ -52,14 +57,17 @@ void PrintUsage(std::FILE* out) {
       "                           the R-UIM state (PIN 1234, PUK 12345678 unless set)\n"
       "  pin NNNN                 set the PIN\n"
       "  puk NNNNNNNN             set the PUK\n"
-      "  send-result ok|fail      outcome of the next message sending\n"
+      "  send-result ok|fail|error|silent [always]\n"
+      "                           how the next packet sent ends: +SMSS: 1, 2, 4, or no final\n"
+      "                           code (+SMSS: 5 stays); with \"always\" every packet from\n"
+      "                           the next on, until changed\n"
       "  noruim                   the card reports its R-UIM gone\n"
       "  drop                     the network drops the data call: \"NO CARRIER\", out of data mode\n"
       "  dial connect|busy|nocarrier|silent\n"
       "                           how the card answers later dials of #777 (default: connect)\n"
       "  unplug                   the card leaves the system (its port disappears)\n"
       "  plug                     the card comes back; prints a new \"port /dev/pts/M\" line\n"
-      "  sent                     list the messages sent through the card\n"
+      "  sent                     list the packets sent through the card, with their outcome\n"
       "  fault noanswer|error     the next command gets no answer / an ERROR answer\n"
       "  fault garbage TEXT       the card sends TEXT (C escapes allowed) unasked\n"
       "  fault split CHUNK MS     write replies CHUNK bytes at a time, MS apart (0 0: off)\n"
@@ -131,6 +139,18 @@ bool Control(SimulatedCard& card, std::string_view line) {
     const bool ok = verb.starts_with("sms") ? card.DeliverSms(number, rest, coding)
                                             : card.StoreSms(number, rest, coding);
     ok ? Say("ok") : error("the card refuses this message (number of digits, 1 to 160 bytes of text)");
+  } else if (verb == "sms-tricky") {
+    const std::string_view number = Word(rest);
+    card.DeliverSms(number, orvik::sim::kTrickySmsText, Coding::Bits8)
+        ? Say("ok")
+        : error("the card refuses this message (number of digits, or its store is full)");
+  } else if (verb == "contacts-fill") {
+    const auto count = ToInt(Word(rest));
+    if (!count || *count < 0) return error("usage: contacts-fill N"), true;
+    const int added = card.FillPhonebook(*count);
+    added == *count ? Say("ok")
+                    : error("the card phonebook is full: added " + std::to_string(added) + " of " +
+                            std::to_string(*count));
   } else if (verb == "contact") {
     const std::size_t lastBlank = rest.find_last_of(' ');
     if (lastBlank == std::string_view::npos) return error("usage: contact NAME NUMBER"), true;
@@ -167,8 +187,16 @@ bool Control(SimulatedCard& card, std::string_view line) {
     Say("ok");
   } else if (verb == "send-result") {
     const std::string_view what = Word(rest);
-    if (what != "ok" && what != "fail") return error("usage: send-result ok|fail"), true;
-    card.SetNextSendResult(what == "ok");
+    const std::string_view scope = Word(rest);
+    std::optional<SendOutcome> outcome;
+    for (const SendOutcome o : {SendOutcome::Delivered, SendOutcome::Refused, SendOutcome::Failed,
+                                SendOutcome::Silent}) {
+      if (what == orvik::sim::SendOutcomeName(o)) outcome = o;
+    }
+    if (!outcome || !(scope.empty() || scope == "always") || !Word(rest).empty()) {
+      return error("usage: send-result ok|fail|error|silent [always]"), true;
+    }
+    scope.empty() ? card.SetNextSendOutcome(*outcome) : card.SetSendOutcomeForAll(*outcome);
     Say("ok");
   } else if (verb == "noruim") {
     card.ReportNoRuim();
@@ -191,7 +219,8 @@ bool Control(SimulatedCard& card, std::string_view line) {
     card.Plug(&why) ? Say("ok") : error(why);
   } else if (verb == "sent") {
     for (const auto& sent : card.SentMessages()) {
-      Say("sent " + sent.receiver + " " + (sent.delivered ? "ok " : "fail ") + orvik::sim::Escape(sent.text));
+      Say("sent " + sent.receiver + " " + orvik::sim::SendOutcomeName(sent.outcome) + " " +
+          orvik::sim::Escape(sent.text));
     }
     Say("ok");
   } else if (verb == "fault") {

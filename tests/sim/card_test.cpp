@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "CardHarness.h"
+#include "HostSide.h"
 
 namespace orvik::sim::test {
 namespace {
@@ -170,6 +172,43 @@ TEST_F(CardTest, TextsHoldingReplyAndReportTextsReadBackAsOneUnit) {
   }
 }
 
+// The message a hostile sender would write, delivered as the control line and the panel deliver it
+// and read as the host reads it: the whole reply is one unit, completed by the OK after the message
+// line and by nothing in the text, and it holds the text byte for byte.
+TEST_F(CardTest, TheTrickyMessageReadsBackByteForByteInExactlyOneUnit) {
+  ASSERT_TRUE(card_->DeliverSms("+8613800138000", kTrickySmsText, Coding::Bits8, CardDate{2004, 3, 21, 20, 55, 7}));
+  EXPECT_EQ(units_.Take("SMSR"), "\r\nSMSR");
+  ASSERT_NE(Send("AT*SKT*LEVEL=0").find("*SKT*LEVEL:0"), std::string::npos);  // takes the report's CR LF along
+
+  Send("AT+RSMS=0");
+  const std::string raw = "AT+RSMS=0\r\r\n+RSMS: 0,018613800138000" + std::string(50, '\0') + ",0020040321205507,0200" +
+                          static_cast<char>(kTrickySmsText.size()) + std::string(kTrickySmsText) + "\r\n\r\nOK\r\n";
+  const ReplyBytes bytes = link_->LastReplyBytes();
+  EXPECT_EQ(std::string(bytes.view().begin(), bytes.view().end()), raw);
+  EXPECT_EQ(ReadMessage(bytes.view()).text, kTrickySmsText);
+  EXPECT_EQ(Send("AT+SMSS?"), "AT+SMSS?\r\r\n+SMSS: 0\r\n\r\nOK\r\n");  // nothing of it left behind
+  // The handler was given the same unit, then the next reply's.
+  ASSERT_TRUE(Eventually([&] {
+    const auto units = units_.Snapshot();
+    return !units.empty() && units.back().starts_with("AT+SMSS?");
+  }));
+  const auto units = units_.Snapshot();
+  ASSERT_GE(units.size(), 2u);
+  EXPECT_EQ(units[units.size() - 2], raw);
+
+  // Fed to a framer of its own byte by byte, the reply completes one unit, at its last byte.
+  std::vector<std::size_t> completedAt;
+  ReplyFramer framer([](std::unique_ptr<ModemResponse>) {});
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (framer.Feed(static_cast<std::uint8_t>(raw[i]))) completedAt.push_back(i + 1);
+  }
+  EXPECT_EQ(completedAt, std::vector<std::size_t>{raw.size()});
+
+  // The newest-message read holds it too; the message is read now.
+  EXPECT_TRUE(Send("AT+SMSR").starts_with("AT+SMSR\r\r\n+SMSR: 0,1186"));
+  EXPECT_EQ(ReadMessage(link_->LastReplyBytes().view()).text, kTrickySmsText);
+}
+
 TEST_F(CardTest, MessagesTheCardCannotHoldAreRefused) {
   EXPECT_FALSE(card_->StoreSms("123", "", Coding::Bits8));            // its length byte would be zero
   EXPECT_FALSE(card_->StoreSms("12a", "x", Coding::Bits8));
@@ -210,30 +249,60 @@ INSTANTIATE_TEST_SUITE_P(Follow, NewMessage, ::testing::Bool(), [](const auto& i
   return info.param ? std::string("LevelOffFirst") : std::string("SmsrAtOnce");
 });
 
-TEST_F(CardTest, DeletingOneIndexClosesUpTheStoreAndDeleteAllEmptiesIt) {
-  for (const char* text : {"first", "second", "third"}) {
-    ASSERT_TRUE(card_->StoreSms("123", text, Coding::Bits8));
+// The store keeps no holes: a delete moves every later message down one index, and an index past
+// the last message holds nothing to delete.
+TEST_F(CardTest, DeletesCloseUpTheIndicesAndAnIndexHoldingNothingIsAnError) {
+  for (const char* text : {"m0", "m1", "m2", "m3"}) ASSERT_TRUE(card_->StoreSms("123", text, Coding::Bits8));
+  struct Step {
+    const char* command;
+    bool ok;
+    std::vector<std::string> then;  // the texts at indices 0, 1, ... afterwards
+  };
+  const Step steps[] = {
+      {"AT+DSMS=1", true, {"m0", "m2", "m3"}},
+      {"AT+DSMS=0", true, {"m2", "m3"}},
+      {"AT+DSMS=2", false, {"m2", "m3"}},
+      {"AT+DSMS=1", true, {"m2"}},
+      {"AT+DSMS=x", false, {"m2"}},
+      {"AT+DSMS=0", true, {}},
+      {"AT+DSMS=0", false, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.command);
+    EXPECT_EQ(SendOneUnit(step.command), std::string(step.command) + "\r\r\n" + (step.ok ? "OK" : "ERROR") + "\r\n");
+    for (std::size_t i = 0; i < step.then.size(); ++i) {
+      Send("AT+RSMS=" + std::to_string(i));
+      EXPECT_EQ(ReadMessage(link_->LastReplyBytes().view()).text, step.then[i]) << i;
+    }
+    const std::string past = "AT+RSMS=" + std::to_string(step.then.size());
+    EXPECT_EQ(Send(past), past + "\r\r\nERROR\r\n");
   }
-  EXPECT_EQ(SendOneUnit("AT+DSMS=1"), "AT+DSMS=1\r\r\nOK\r\n");
-  Send("AT+RSMS=1");
-  EXPECT_EQ(ReadMessage(link_->LastReplyBytes().view()).text, "third");
-  EXPECT_NE(Send("AT+RSMS=2").find("ERROR"), std::string::npos);
 
-  Send("AT+SMSD");  // completes no unit on the host
-  EXPECT_TRUE(Eventually([&] { return card_->Messages().empty(); }));
+  // Delete all answers OK and frames no unit: the OK comes with the next reply.
+  ASSERT_TRUE(card_->StoreSms("123", "one", Coding::Bits8));
+  ASSERT_TRUE(card_->StoreSms("123", "two", Coding::Bits8));
+  EXPECT_EQ(Send("AT+SMSD"), "");
+  EXPECT_TRUE(card_->Messages().empty());
+  EXPECT_EQ(Send("AT+RSMS=0"), "AT+SMSD\r\r\nOK\r\nAT+RSMS=0\r\r\nERROR\r\n");
 }
 
 // --- Sending -------------------------------------------------------------------------------------
 
 // The host's dialogue: open the sending, wait for "+SMSS: 3", write the packet, close the port,
-// then poll until a final code.
-std::string SendDialogue(ModemLink& link, const std::vector<std::uint8_t>& packet) {
+// then poll until a final code, at most `polls` times; the last poll's reply. The card answers no
+// packet: where the host waits for its exchange to time out, this waits until the card has it.
+std::string SendDialogue(SimulatedCard& card, ModemLink& link, const std::vector<std::uint8_t>& packet,
+                         int polls = 50) {
   EXPECT_EQ(link.SendCommand("AT+SMSG=1"), "AT+SMSG=1\r\r\nOK\r\n");
   EXPECT_NE(link.SendCommand("AT+SMSS?").find("+SMSS: 3"), std::string::npos);
-  link.SendBinary(packet);  // the card does not answer a packet
+  EXPECT_TRUE(link.Port()->WriteBytes(packet));
+  EXPECT_TRUE(Eventually([&] { return card.SendStatus() != 3; }));
+  // The card drops what follows a malformed packet for a moment; the host's own exchange would
+  // still be waiting for an answer to the packet by then.
+  if (card.SendStatus() == 4) std::this_thread::sleep_for(ModemLink::kPause * ModemLink::kShortPauses);
   link.ClosePort();
   std::string reply;
-  for (int poll = 0; poll < 50; ++poll) {
+  for (int poll = 0; poll < polls; ++poll) {
     reply = link.SendCommand("AT+SMSS?");  // reopens the port
     if (reply.find("+SMSS: 5") == std::string::npos && reply.find("+SMSS: 3") == std::string::npos) break;
     std::this_thread::sleep_for(100ms);
@@ -241,23 +310,58 @@ std::string SendDialogue(ModemLink& link, const std::vector<std::uint8_t>& packe
   return reply;
 }
 
-TEST_F(CardTest, SendingEndsWithTheOutcomeTheCardWasToldAndKeepsTheMessage) {
-  EXPECT_NE(SendDialogue(*link_, SendPacket("123", "hi")).find("+SMSS: 1\r\n"), std::string::npos);
-  card_->SetNextSendResult(false);
-  EXPECT_NE(SendDialogue(*link_, SendPacket("+8613800138000", std::string(140, 'x'))).find("+SMSS: 2\r\n"),
-            std::string::npos);
-  // A failure is for one sending only.
-  EXPECT_NE(SendDialogue(*link_, SendPacket("10086", "again")).find("+SMSS: 1\r\n"), std::string::npos);
-
-  const auto sent = card_->SentMessages();
-  ASSERT_EQ(sent.size(), 3u);
-  EXPECT_EQ(sent[0].receiver, "123");
-  EXPECT_EQ(sent[0].text, "hi");
-  EXPECT_TRUE(sent[0].delivered);
-  EXPECT_EQ(sent[1].receiver, "+8613800138000");
-  EXPECT_EQ(sent[1].text, std::string(140, 'x'));
-  EXPECT_FALSE(sent[1].delivered);
-  EXPECT_TRUE(sent[2].delivered);
+// Each packet of a two-packet message through the host's whole dialogue: the code it ends with, by
+// what was set before the message. A silent packet is polled a few times past its sending time
+// (zero here) and still says 5; the next "AT+SMSG=1" gives it up.
+TEST_F(CardTest, EachPacketEndsWithTheOutcomeSetForItOrForAll) {
+  using O = SendOutcome;
+  struct Case {
+    const char* name;
+    std::function<void(SimulatedCard&)> set;
+    int first, second;  // the codes the two packets end with
+  };
+  const Case cases[] = {
+      {"nothing set", [](SimulatedCard&) {}, 1, 1},
+      {"refused once", [](SimulatedCard& c) { c.SetNextSendOutcome(O::Refused); }, 2, 1},
+      {"failed once", [](SimulatedCard& c) { c.SetNextSendOutcome(O::Failed); }, 4, 1},
+      {"silent once", [](SimulatedCard& c) { c.SetNextSendOutcome(O::Silent); }, 5, 1},
+      {"delivered once", [](SimulatedCard& c) { c.SetNextSendOutcome(O::Delivered); }, 1, 1},
+      {"refused for all", [](SimulatedCard& c) { c.SetSendOutcomeForAll(O::Refused); }, 2, 2},
+      {"failed for all", [](SimulatedCard& c) { c.SetSendOutcomeForAll(O::Failed); }, 4, 4},
+      {"silent for all", [](SimulatedCard& c) { c.SetSendOutcomeForAll(O::Silent); }, 5, 5},
+      {"once goes before all",
+       [](SimulatedCard& c) {
+         c.SetSendOutcomeForAll(O::Refused);
+         c.SetNextSendOutcome(O::Delivered);
+       },
+       1, 2},
+      {"all drops a pending once",
+       [](SimulatedCard& c) {
+         c.SetNextSendOutcome(O::Failed);
+         c.SetSendOutcomeForAll(O::Silent);
+       },
+       5, 5},
+      {"the yes/no form", [](SimulatedCard& c) { c.SetNextSendResult(false); }, 2, 1},
+  };
+  const std::string parts[] = {"the first part of a long one, ", std::string(140, 'x')};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Boot(QuietOptions());
+    c.set(*card_);
+    const int codes[] = {c.first, c.second};
+    for (int part = 0; part < 2; ++part) {
+      const std::string reply = SendDialogue(*card_, *link_, SendPacket("+8613800138000", parts[part]), codes[part] == 5 ? 3 : 50);
+      EXPECT_EQ(reply, "AT+SMSS?\r\r\n+SMSS: " + std::to_string(codes[part]) + "\r\n\r\nOK\r\n") << part;
+    }
+    EXPECT_FALSE(card_->PendingSendOutcomes().next.has_value());
+    const auto sent = card_->SentMessages();
+    ASSERT_EQ(sent.size(), 2u);
+    for (int part = 0; part < 2; ++part) {
+      EXPECT_EQ(sent[part].receiver, "+8613800138000");
+      EXPECT_EQ(sent[part].text, parts[part]);
+      EXPECT_EQ(SendOutcomeCode(sent[part].outcome), codes[part]);
+    }
+  }
 }
 
 TEST_F(CardTest, ThePacketOfTheExampleIsFifteenBytesAndTheCardTakesIt) {
@@ -283,12 +387,15 @@ TEST_F(CardTest, AMalformedPacketIsAFailedSending) {
   truncated.resize(truncated.size() - 3);
   auto badSeparator = SendPacket("123", "hi");
   badSeparator[11] = 0x04;
+  // A malformed packet is no sending: the outcome set for the next one waits for a good packet.
+  card_->SetNextSendOutcome(SendOutcome::Refused);
   for (const auto& packet : {badMarker, letterInNumber, truncated, badSeparator}) {
-    EXPECT_NE(SendDialogue(*link_, packet).find("+SMSS: 4\r\n"), std::string::npos);
+    EXPECT_NE(SendDialogue(*card_, *link_, packet).find("+SMSS: 4\r\n"), std::string::npos);
   }
   EXPECT_TRUE(card_->SentMessages().empty());
   // The line is back to commands afterwards.
   EXPECT_EQ(Send("AT+RLOCK?"), "AT+RLOCK?\r\r\n+RLOCK: NOLOCK,3,10\r\n\r\nOK\r\n");
+  EXPECT_NE(SendDialogue(*card_, *link_, SendPacket("123", "hi")).find("+SMSS: 2\r\n"), std::string::npos);
 }
 
 // --- PIN and PUK ---------------------------------------------------------------------------------
@@ -406,6 +513,154 @@ TEST_F(CardTest, PhonebookAddModifyDeleteAndDeleteAll) {
 
   EXPECT_EQ(Send("AT+RUIMPB=9"), "AT+RUIMPB=9\r\r\nOK\r\n");
   EXPECT_TRUE(ReadPhonebook(Send("AT+RUIMPB=8")).empty());
+}
+
+// Entries are numbered from 1, so index 0 always adds; 250 entries fill the card.
+TEST_F(CardTest, PhonebookIndexZeroAddsAndAFullCardRefusesAnAdd) {
+  EXPECT_EQ(card_->FillPhonebook(SimulatedCard::kPhonebookSize), SimulatedCard::kPhonebookSize);
+  EXPECT_EQ(card_->FillPhonebook(1), 0);
+  EXPECT_EQ(card_->AddContact("One more", "123"), 0);
+  struct Step {
+    const char* command;
+    bool ok;
+  };
+  const Step steps[] = {
+      {"AT+RUIMPB=2,0,123,3,Bob", false},      // full
+      {"AT+RUIMPB=3,17", true},
+      {"AT+RUIMPB=3,17", false},               // nothing left to delete
+      {"AT+RUIMPB=2,17,123,3,Bob", false},     // nothing to modify
+      {"AT+RUIMPB=2,0,123,3,Bob", true},       // added at the freed index 17
+      {"AT+RUIMPB=2,17,456,5,Bobby", true},
+      {"AT+RUIMPB=2,0,789,3,Eve", false},      // full again
+      {"AT+RUIMPB=3,0", false},                // there is no entry 0
+      {"AT+RUIMPB=2,251,123,3,Bob", false},
+      {"AT+RUIMPB=3,251", false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.command);
+    EXPECT_EQ(SendOneUnit(step.command), std::string(step.command) + "\r\r\n" + (step.ok ? "OK" : "ERROR") + "\r\n");
+  }
+  const auto entries = card_->Phonebook();
+  ASSERT_EQ(entries.size(), 250u);
+  EXPECT_EQ(entries[0], (PhonebookEntry{1, "08110000001", "Contact 001"}));
+  EXPECT_EQ(entries[16], (PhonebookEntry{17, "456", "Bobby"}));
+  EXPECT_EQ(entries[249], (PhonebookEntry{250, "08110000250", "Contact 250"}));
+}
+
+// A name is bytes: its length counts bytes, up to 14, and it may hold anything but a control
+// character, the host's own table texts included. Sent and read through the raw port, since the
+// host's framing is not what is checked here.
+TEST_F(CardTest, PhonebookNamesAreAnyPrintableBytesCountedInBytes) {
+  const std::string three = "\xe5\xbc\xa0\xe4\xb8\x89\xe4\xb8\xb0";  // three CJK characters, 9 bytes
+  struct Case {
+    std::string command;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"AT+RUIMPB=2,0,111,9," + three, true},
+      {"AT+RUIMPB=2,0,111,3," + three, false},                    // counted in characters
+      {"AT+RUIMPB=2,0,111,15," + three + "\xe6\x9d\x8e\xe5\x9b\x9b", false},  // 15 bytes
+      {"AT+RUIMPB=2,0,222,14," + three + "\xe6\x9d\x8e" + "ab", true},  // 14 bytes
+      {"AT+RUIMPB=2,0,333,2,OK", true},
+      {"AT+RUIMPB=2,0,444,8,CNI:1234", true},
+      {"AT+RUIMPB=2,0,555,14,Call me now OK", true},
+      {"AT+RUIMPB=2,0,666,5,ERROR", true},
+      {"AT+RUIMPB=2,0,777,5,a,b,c", true},  // everything after the fourth comma is the name
+      {"AT+RUIMPB=2,0,888,3,a\tb", false},
+      {std::string("AT+RUIMPB=2,0,888,3,a\0b", 23), false},
+  };
+  link_->ClosePort();
+  orvik::test::HostSide host(card_->SlavePath());
+  ASSERT_TRUE(host.ok());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Escape(c.command));
+    host.Forget();
+    host.Write(c.command + "\r");
+    const std::string reply = c.command + "\r\r\n" + (c.ok ? "OK" : "ERROR") + "\r\n";
+    EXPECT_TRUE(host.ReadUntil(reply, 2s)) << Escape(host.received());
+  }
+  EXPECT_EQ(card_->AddContact("CNI:5678", "999"), 8);
+  EXPECT_EQ(card_->AddContact("OK", "999"), 9);
+  EXPECT_EQ(card_->AddContact("line\r\nbreak", "999"), 0);
+  EXPECT_EQ(card_->AddContact("", "999"), 0);
+  EXPECT_EQ(card_->AddContact("Fifteen bytes!!", "999"), 0);
+  EXPECT_EQ(card_->AddContact("Bob", "99-9"), 0);
+
+  host.Forget();
+  host.Write("AT+RUIMPB=8\r");
+  const std::string reply = "AT+RUIMPB=8\r"
+                            "\r\n+RUIMPB: 8,1,111," + three + "     \r\n"
+                            "\r\n+RUIMPB: 8,2,222," + three + "\xe6\x9d\x8e" + "ab\r\n"
+                            "\r\n+RUIMPB: 8,3,333,OK            \r\n"
+                            "\r\n+RUIMPB: 8,4,444,CNI:1234      \r\n"
+                            "\r\n+RUIMPB: 8,5,555,Call me now OK\r\n"
+                            "\r\n+RUIMPB: 8,6,666,ERROR         \r\n"
+                            "\r\n+RUIMPB: 8,7,777,a,b,c         \r\n"
+                            "\r\n+RUIMPB: 8,8,999,CNI:5678      \r\n"
+                            "\r\n+RUIMPB: 8,9,999,OK            \r\n"
+                            "\r\nOK\r\n";
+  EXPECT_TRUE(host.ReadUntil(reply, 2s)) << Escape(host.received());
+  EXPECT_EQ(host.received(), reply);
+}
+
+// A full card's reply is several kilobytes, written at the line rate like every other reply.
+TEST_F(CardTest, AFullCardAnswersWithEveryEntryPacedAtTheLineRate) {
+  ASSERT_EQ(card_->FillPhonebook(SimulatedCard::kPhonebookSize), SimulatedCard::kPhonebookSize);
+  std::string reply = "AT+RUIMPB=8\r";
+  for (int i = 1; i <= SimulatedCard::kPhonebookSize; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "\r\n+RUIMPB: 8,%d,0811%07d,Contact %03d   \r\n", i, i, i);
+    reply += line;
+  }
+  reply += "\r\nOK\r\n";
+
+  link_->ClosePort();
+  constexpr int kBaud = 115200;
+  card_->SetBaud(kBaud);
+  orvik::test::HostSide host(card_->SlavePath());
+  ASSERT_TRUE(host.ok());
+  const auto start = std::chrono::steady_clock::now();
+  host.Write("AT+RUIMPB=8\r");
+  ASSERT_TRUE(host.ReadUntil("\r\nOK\r\n", 10s)) << host.received().size();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(host.received(), reply);
+  EXPECT_EQ(ReadPhonebook(host.received()).size(), 250u);
+  // Ten bits a byte: it cannot have come faster than the line carries it, less one piece.
+  const auto lineTime = std::chrono::microseconds(static_cast<long long>(reply.size() - kBaud / 1000) * 10'000'000 / kBaud);
+  EXPECT_GE(took, lineTime);
+
+  // The longest reply a full card gives: 20-digit numbers, 14-byte names.
+  card_->SetBaud(0);
+  host.Forget();
+  host.Write("AT+RUIMPB=9\r");
+  ASSERT_TRUE(host.ReadUntil("AT+RUIMPB=9\r\r\nOK\r\n"));
+  for (int i = 1; i <= SimulatedCard::kPhonebookSize; ++i) {
+    ASSERT_EQ(card_->AddContact("Fourteen bytes", "+1234567890123456789"), i);
+  }
+  host.Forget();
+  host.Write("AT+RUIMPB=8\r");
+  ASSERT_TRUE(host.ReadUntil("\r\nOK\r\n", 10s));
+  EXPECT_EQ(host.received().size(), std::string_view("AT+RUIMPB=8\r").size() + 13398);
+}
+
+// The card refuses a command when told to: echoed, answered ERROR, and not carried out, whichever
+// message or phonebook command it is. Only the next command: the one after is carried out.
+TEST_F(CardTest, ARefusedCommandIsAnsweredErrorAndNotCarriedOut) {
+  ASSERT_TRUE(card_->StoreSms("123", "kept", Coding::Bits8));
+  ASSERT_EQ(card_->AddContact("Alice", "123"), 1);
+  for (const char* command : {"AT+RSMS=0", "AT+SMSR", "AT+DSMS=0", "AT+SMSD", "AT+SMSG=1", "AT+RUIMPB=8",
+                              "AT+RUIMPB=2,0,555,3,Bob", "AT+RUIMPB=2,1,555,3,Bob", "AT+RUIMPB=3,1",
+                              "AT+RUIMPB=9"}) {
+    SCOPED_TRACE(command);
+    card_->FailNextCommand();
+    EXPECT_EQ(SendOneUnit(command), std::string(command) + "\r\r\nERROR\r\n");
+    const auto messages = card_->Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_FALSE(messages[0].read);
+    EXPECT_EQ(card_->Phonebook(), (std::vector<PhonebookEntry>{{1, "123", "Alice"}}));
+    EXPECT_EQ(card_->SendStatus(), 0);
+  }
+  EXPECT_EQ(SendOneUnit("AT+RUIMPB=3,1"), "AT+RUIMPB=3,1\r\r\nOK\r\n");
 }
 
 // --- Calls and signal ----------------------------------------------------------------------------

@@ -15,6 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "HostSide.h"
+#include "SimulatedCard.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -142,7 +145,8 @@ TEST(CardSimProgram, HelpListsTheOptionsAndControlLines) {
   EXPECT_EQ(run.status, 0);
   for (const char* text : {"--transcript FILE", "--baud N", "--link PATH", "sms NUMBER TEXT",
                            "sms-ucs2 NUMBER TEXT", "store-ucs2 NUMBER TEXT", "contact NAME NUMBER",
-                           "lock none|pin|puk|blocked|noruim", "send-result ok|fail", "unplug", "drop",
+                           "lock none|pin|puk|blocked|noruim", "send-result ok|fail|error|silent [always]",
+                           "sms-tricky NUMBER", "contacts-fill N", "unplug", "drop",
                            "dial connect|busy|nocarrier|silent", "quit"}) {
     EXPECT_NE(run.out.find(text), std::string::npos) << text;
   }
@@ -183,6 +187,60 @@ TEST(CardSimProgram, ControlLinesSetTheDialAnswerAndDropTheDataCall) {
   EXPECT_EQ(sim.Say("drop"), "ok");
   EXPECT_TRUE(readUntil("CONNECT 153600\r\n\r\nNO CARRIER\r\n")) << heard;
   ::close(fd);
+  EXPECT_EQ(sim.Say("quit"), std::nullopt);
+  EXPECT_EQ(sim.Finish(), 0);
+}
+
+// The control lines for the message and phonebook work, checked on the card's port as it is.
+TEST(CardSimProgram, ControlLinesSetSendResultsDeliverTheTrickyMessageAndFillThePhonebook) {
+  CardSim sim({"--echo"});
+  const auto port = sim.Line();
+  ASSERT_TRUE(port.has_value() && port->starts_with("port "));
+  orvik::test::HostSide host(port->substr(5));
+  ASSERT_TRUE(host.ok());
+
+  for (const char* bad : {"send-result maybe", "send-result ok sometimes", "send-result", "send-result fail always x",
+                          "contacts-fill", "contacts-fill -1", "sms-tricky 08-11"}) {
+    const auto answer = sim.Say(bad);
+    ASSERT_TRUE(answer.has_value()) << bad;
+    EXPECT_TRUE(answer->starts_with("error: ")) << bad << ": " << *answer;
+  }
+  // The next packet fails; every later one is refused. The packets are a power cycle apart, which
+  // ends a sending at once and keeps what was set.
+  EXPECT_EQ(sim.Say("send-result fail always"), "ok");
+  EXPECT_EQ(sim.Say("send-result error"), "ok");
+  const std::string packet("\x07\x02\x2c\x00\x01\x03" "123\x2c\x00\x08\x02hi", 15);
+  for (int round = 0; round < 2; ++round) {
+    host.Forget();
+    host.Write("AT+SMSG=1\r");
+    ASSERT_TRUE(host.ReadUntil("AT+SMSG=1\r\r\nOK\r\n"));
+    host.Write(packet);
+    host.Write("AT+SMSS?\r");  // answered once the card has taken the packet
+    ASSERT_TRUE(host.ReadUntil("AT+SMSS?\r\r\n+SMSS: 5\r\n\r\nOK\r\n")) << host.received();
+    host.Write("AT+RESET\r");
+    ASSERT_TRUE(host.ReadUntil("AT+RESET\r\r\nOK\r\n"));
+  }
+  EXPECT_EQ(sim.Say("sent"), "sent 123 error hi");
+  EXPECT_EQ(sim.Line(), "sent 123 fail hi");
+  EXPECT_EQ(sim.Line(), "ok");
+
+  EXPECT_EQ(sim.Say("sms-tricky 0811111"), "ok");
+  host.Forget();
+  host.Write("AT+RSMS=0\r");
+  EXPECT_TRUE(host.ReadUntil(std::string(orvik::sim::kTrickySmsText) + "\r\n\r\nOK\r\n")) << host.received();
+
+  EXPECT_EQ(sim.Say("contacts-fill 249"), "ok");
+  EXPECT_EQ(sim.Say("contact CNI:1234 0822"), "ok");
+  EXPECT_EQ(sim.Say("contacts-fill 1"), "error: the card phonebook is full: added 0 of 1");
+  EXPECT_TRUE(sim.Say("contact OK 0833")->starts_with("error: "));
+  EXPECT_EQ(sim.Say("fault error"), "ok");
+  host.Forget();
+  host.Write("AT+RUIMPB=9\r");
+  EXPECT_TRUE(host.ReadUntil("AT+RUIMPB=9\r\r\nERROR\r\n")) << host.received();
+  host.Write("AT+RUIMPB=8\r");
+  EXPECT_TRUE(host.ReadUntil("\r\n+RUIMPB: 8,250,0822,CNI:1234      \r\n\r\nOK\r\n")) << host.received();
+  EXPECT_NE(host.received().find("\r\n+RUIMPB: 8,249,08110000249,Contact 249   \r\n"), std::string::npos);
+
   EXPECT_EQ(sim.Say("quit"), std::nullopt);
   EXPECT_EQ(sim.Finish(), 0);
 }

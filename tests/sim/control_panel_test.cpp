@@ -1,12 +1,9 @@
 // The simulated card's control panel: each control clicked offscreen, the card underneath checked
 // through its getters or, where it only speaks on its port, through the port itself.
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -24,6 +21,7 @@
 #include <utility>
 
 #include "ControlPanel.h"
+#include "HostSide.h"
 #include "SimulatedCard.h"
 
 namespace orvik::sim {
@@ -31,45 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The program's side of the card's port, opened raw and read without the modem link: the panel
-// test only needs to see that a report went out.
-class HostSide {
- public:
-  explicit HostSide(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
-  ~HostSide() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  HostSide(const HostSide&) = delete;
-  HostSide& operator=(const HostSide&) = delete;
-
-  bool ok() const { return fd_ >= 0; }
-
-  void Write(std::string_view bytes) {
-    ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-
-  // Reads (bounded) until `needle` has been received.
-  bool ReadUntil(std::string_view needle, std::chrono::milliseconds bound = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (received_.find(needle) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      pollfd fd{fd_, POLLIN, 0};
-      if (::poll(&fd, 1, 20) > 0 && (fd.revents & POLLIN)) {
-        char buffer[512];
-        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-        if (n > 0) received_.append(buffer, static_cast<std::size_t>(n));
-      }
-    }
-    return true;
-  }
-
-  const std::string& received() const { return received_; }
-
- private:
-  int fd_;
-  std::string received_;
-};
+using test::HostSide;
 
 class ControlPanelTest : public ::testing::Test {
  protected:
@@ -245,18 +205,124 @@ TEST_F(ControlPanelTest, StateChangedElsewhereShowsWithoutAClick) {
 }
 
 TEST_F(ControlPanelTest, DeliverStoresTheMessageInTheChosenCoding) {
+  struct Case {
+    QString text, coding;
+    Coding stored;
+    std::string body;  // as the card keeps it
+  };
+  const Case cases[] = {
+      {QStringLiteral("Grüße"), QStringLiteral("UCS-2 (Unicode)"), Coding::Ucs2, std::string("\0G\0r\0\xfc\0\xdf\0e", 10)},
+      {QStringLiteral("Привет"), QStringLiteral("UCS-2 (Unicode)"), Coding::Ucs2,
+       "\x04\x1f\x04\x40\x04\x38\x04\x32\x04\x35\x04\x42"},
+      {QStringLiteral("你好, 世界"), QStringLiteral("UCS-2 (Unicode)"), Coding::Ucs2,
+       std::string("\x4f\x60\x59\x7d\0,\0 \x4e\x16\x75\x4c", 12)},
+      // 8-bit takes the text's UTF-8 bytes as they are.
+      {QStringLiteral("Привет"), QStringLiteral("8-bit"), Coding::Bits8, "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
+  };
   Type(QStringLiteral("Sender's number"), QStringLiteral("+8613800138000"));
-  Type(QStringLiteral("Message text"), QStringLiteral("Grüße"));
-  Choose(QStringLiteral("Coding"), QStringLiteral("UCS-2 (Unicode)"));
-  Click(QStringLiteral("Deliver"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    Type(QStringLiteral("Message text"), c.text);
+    Choose(QStringLiteral("Coding"), c.coding);
+    Click(QStringLiteral("Deliver"));
+    const auto messages = card_->Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().sender, "8613800138000");
+    EXPECT_TRUE(messages.back().international);
+    EXPECT_EQ(messages.back().coding, c.stored);
+    EXPECT_EQ(messages.back().body, c.body);
+  }
+  EXPECT_EQ(Text(QStringLiteral("Messages on the card")), QStringLiteral("On the card: 4 of 100"));
+}
 
+TEST_F(ControlPanelTest, TheTrickyMessageReachesTheCardAndIsAnnounced) {
+  HostSide host(card_->SlavePath());
+  ASSERT_TRUE(host.ok());
+  ASSERT_TRUE(Eventually([&] { return card_->HostHasPort(); }));
+  Type(QStringLiteral("Sender's number"), QStringLiteral("0812345"));
+  Click(QStringLiteral("Deliver tricky message"));
   const auto messages = card_->Messages();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].sender, "8613800138000");
-  EXPECT_TRUE(messages[0].international);
-  EXPECT_EQ(messages[0].coding, Coding::Ucs2);
-  EXPECT_EQ(messages[0].body, std::string("\0G\0r\0\xfc\0\xdf\0e", 10));
-  EXPECT_EQ(Text(QStringLiteral("Messages on the card")), QStringLiteral("On the card: 1 of 100"));
+  EXPECT_EQ(messages[0].sender, "0812345");
+  EXPECT_EQ(messages[0].coding, Coding::Bits8);
+  EXPECT_EQ(messages[0].body, kTrickySmsText);
+  EXPECT_TRUE(host.ReadUntil("\r\nSMSR\r\n")) << host.received();
+  EXPECT_TRUE(Text(QStringLiteral("Status")).contains(QStringLiteral("reached the card")));
+
+  Type(QStringLiteral("Sender's number"), QStringLiteral("08-12"));
+  Click(QStringLiteral("Deliver tricky message"));
+  EXPECT_EQ(card_->Messages().size(), 1u);
+  EXPECT_TRUE(Text(QStringLiteral("Status")).contains(QStringLiteral("only digits")));
+}
+
+// The choice reaches the card as the outcome of the next packet or of all of them; a packet the
+// program sends then gets it.
+TEST_F(ControlPanelTest, NextSendSetsHowTheCardEndsTheProgramsSendings) {
+  EXPECT_TRUE(Text(QStringLiteral("Send results")).startsWith(QStringLiteral("Every send: delivered")));
+  Choose(QStringLiteral("Next send"), QStringLiteral("Failed (+SMSS: 4)"));
+  Click(QStringLiteral("Set send result"));
+  EXPECT_EQ(card_->PendingSendOutcomes(), (SendOutcomes{SendOutcome::Failed, SendOutcome::Delivered}));
+  EXPECT_TRUE(Text(QStringLiteral("Send results")).startsWith(QStringLiteral("Next send: failed (+SMSS: 4)")));
+
+  HostSide host(card_->SlavePath());
+  ASSERT_TRUE(host.ok());
+  host.Write("AT+SMSG=1\r");
+  ASSERT_TRUE(Eventually([&] { return card_->SendStatus() == 3; }));
+  host.Write(std::string("\x07\x02\x2c\x00\x01\x03" "123\x2c\x00\x08\x02hi", 15));
+  ASSERT_TRUE(Eventually([&] { return card_->SentMessages().size() == 1; }));
+  EXPECT_EQ(card_->SentMessages()[0].outcome, SendOutcome::Failed);
+  panel_->Refresh();
+  EXPECT_TRUE(Text(QStringLiteral("Send results")).startsWith(QStringLiteral("Every send: delivered")));
+
+  Choose(QStringLiteral("Next send"), QStringLiteral("No final code (+SMSS: 5)"));
+  Find<QCheckBox>(QStringLiteral("Every send"))->setChecked(true);
+  Click(QStringLiteral("Set send result"));
+  EXPECT_EQ(card_->PendingSendOutcomes(), (SendOutcomes{std::nullopt, SendOutcome::Silent}));
+  EXPECT_TRUE(Text(QStringLiteral("Send results")).startsWith(QStringLiteral("Every send: no final code")));
+}
+
+TEST_F(ControlPanelTest, AddToCardPutsAContactOnTheCardOrSaysWhyNot) {
+  EXPECT_EQ(Text(QStringLiteral("Contacts on the card")), QStringLiteral("On the card: 0 of 250"));
+  Type(QStringLiteral("Contact name"), QStringLiteral("CNI:1234"));
+  Type(QStringLiteral("Contact number"), QStringLiteral("+8613800138000"));
+  Click(QStringLiteral("Add to card"));
+  EXPECT_EQ(card_->Phonebook(), (std::vector<PhonebookEntry>{{1, "+8613800138000", "CNI:1234"}}));
+  EXPECT_EQ(Text(QStringLiteral("Contacts on the card")), QStringLiteral("On the card: 1 of 250"));
+  EXPECT_TRUE(Text(QStringLiteral("Status")).contains(QStringLiteral("entry 1")));
+
+  struct Case {
+    QString name, number, says;
+  };
+  const Case cases[] = {
+      {QString(), QStringLiteral("0811"), QStringLiteral("name is empty")},
+      // Counted in bytes: five CJK characters are 15.
+      {QStringLiteral("张三丰李四"), QStringLiteral("0811"), QStringLiteral("too long: 15 bytes")},
+      {QStringLiteral("Ann"), QStringLiteral("08-11"), QStringLiteral("only 0-9")},
+      {QStringLiteral("Ann"), QString(21, u'1'), QStringLiteral("too long: 21 characters")},
+      {QStringLiteral("Ann"), QString(), QStringLiteral("number is empty")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says.toStdString());
+    Type(QStringLiteral("Contact name"), c.name);
+    Type(QStringLiteral("Contact number"), c.number);
+    Click(QStringLiteral("Add to card"));
+    EXPECT_EQ(card_->Phonebook().size(), 1u);
+    const QString status = Text(QStringLiteral("Status"));
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Not added."))) << status.toStdString();
+    EXPECT_TRUE(status.contains(c.says)) << status.toStdString();
+  }
+
+  // The longest name the card takes goes through: 14 bytes.
+  Type(QStringLiteral("Contact name"), QStringLiteral("张三丰李ab"));
+  Type(QStringLiteral("Contact number"), QStringLiteral("0811"));
+  Click(QStringLiteral("Add to card"));
+  ASSERT_EQ(card_->Phonebook().size(), 2u);
+  EXPECT_EQ(card_->Phonebook()[1].name, "\xe5\xbc\xa0\xe4\xb8\x89\xe4\xb8\xb0\xe6\x9d\x8e" "ab");
+
+  EXPECT_EQ(card_->FillPhonebook(SimulatedCard::kPhonebookSize), SimulatedCard::kPhonebookSize - 2);
+  Click(QStringLiteral("Add to card"));
+  EXPECT_TRUE(Text(QStringLiteral("Status")).contains(QStringLiteral("phonebook is full"))) << Text(QStringLiteral("Status")).toStdString();
+  EXPECT_EQ(Text(QStringLiteral("Contacts on the card")), QStringLiteral("On the card: 250 of 250"));
 }
 
 TEST_F(ControlPanelTest, RefusedMessagesAreExplained) {
@@ -372,6 +438,8 @@ TEST_F(ControlPanelTest, RuimGoneIsReportedToTheProgram) {
 // A picture of the panel in the build tree for a person to look at.
 TEST_F(ControlPanelTest, RendersForALook) {
   Type(QStringLiteral("Message text"), QStringLiteral("Meet at six?"));
+  Type(QStringLiteral("Contact name"), QStringLiteral("Alice"));
+  Type(QStringLiteral("Contact number"), QStringLiteral("0812345"));
   Click(QStringLiteral("Ring"));
   const QString dir = QStringLiteral(ORVIK_SCREENS_DIR);
   ASSERT_TRUE(QDir().mkpath(dir));
