@@ -52,7 +52,7 @@ TEST_F(MessagesTest, MessagesArriveInBothCodingsAndWhatTheSenderWroteStaysText) 
   w.SetCallReceiver(&calls);
   ASSERT_TRUE(ReachesIdle());
 
-  const std::string hostile = "Meet at 5 OK\r\nCNI:0800<=>7 ERROR\r\n+NORUIM";
+  const std::string hostile(sim::kTrickySmsText);  // result codes, report markers, the separator
   ASSERT_TRUE(card_->DeliverSms("+8613800138000", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", Coding::Ucs2));
   ASSERT_TRUE(WaitFor([&] { return Received().size() == 1; }));
   ASSERT_TRUE(card_->DeliverSms("0811111", hostile, Coding::Bits8));
@@ -329,6 +329,17 @@ TEST_F(MessagesTest, SendsToEachReceiverAndInPartsWithAStatusReportForEach) {
   ASSERT_EQ(packets.size(), 5u);
   EXPECT_EQ(packets[2].text + packets[3].text + packets[4].text, text);
   EXPECT_TRUE(card_->LevelReportsOn());
+
+  // A card that never says how the sending went: not sent, not stored, and the next one goes.
+  card_->SetNextSendOutcome(sim::SendOutcome::Silent);
+  ASSERT_EQ(send.AddReceivers({"444", "555"}), 2);
+  send.SetMessageText("anyone?");
+  send.PressSend();
+  ASSERT_TRUE(WaitFor([&] { return !send.Sending(); }, 90000));
+  EXPECT_EQ(std::vector<std::string>(reports.end() - 2, reports.end()),
+            (std::vector<std::string>{"To:444 unsuccessfully!", "To:555 successfully!"}));
+  ASSERT_EQ(Sent().size(), 3u);
+  EXPECT_EQ(SplitStoredRecord(Sent()[2]).number, "555");
 }
 
 TEST_F(MessagesTest, QuittingDuringASendingStopsIt) {
