@@ -141,7 +141,7 @@ void CReceiveSmsPage::Refill() {
   }
   list_->setColumnWidth(0, 100);
   list_->setColumnWidth(1, 150);
-  if (view == SmsView::Uim) list_->setColumnWidth(2, 230);
+  if (view == SmsView::Uim) list_->setColumnWidth(2, 196);
   list_->sortByColumn(list_->horizontalHeader()->sortIndicatorSection(), list_->horizontalHeader()->sortIndicatorOrder());
   ShowSelection();
   ShowFileNotice();

@@ -70,7 +70,7 @@ CSendSmsPage::CSendSmsPage(SmsStores& stores, Services services, QWidget* parent
   model_ = new QStandardItemModel(0, 2, list_);
   model_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Phone Number")});
   list_->setModel(model_);
-  list_->setColumnWidth(0, 100);
+  list_->setColumnWidth(0, 130);  // "Unknown name" whole
   list_->setColumnWidth(1, 200);
   list_->sortByColumn(0, Qt::AscendingOrder);
 
