@@ -18,6 +18,7 @@
 #include "Discovery.h"
 #include "Log.h"
 #include "ModemLink.h"
+#include "PortAccess.h"
 #include "ReplyFramer.h"
 
 namespace {
@@ -66,6 +67,7 @@ void PrintUsage(std::FILE* out) {
       "  -L, --listen SECONDS  afterwards, print what the card reports unasked for\n"
       "                        that many seconds\n"
       "  -h, --help            show this help and exit\n"
+      "      --version         show the version and exit\n"
       "\n"
       "A reply is complete where the program takes it as complete: at the OK after a\n"
       "text it knows (the echo of ATE1, AT+RSMS=i, AT+RUIMPB=8, ..., or +RLOCK:, +FSET:),\n"
@@ -137,6 +139,7 @@ int main(int argc, char** argv) {
                                     {"hex", no_argument, nullptr, 'x'},
                                     {"listen", required_argument, nullptr, 'L'},
                                     {"help", no_argument, nullptr, 'h'},
+                                    {"version", no_argument, nullptr, 'V'},
                                     {nullptr, 0, nullptr, 0}};
   for (int c; (c = getopt_long(argc, argv, "+p:lxL:h", kOptions, nullptr)) != -1;) {
     switch (c) {
@@ -154,6 +157,7 @@ int main(int argc, char** argv) {
         break;
       }
       case 'h': PrintUsage(stdout); return kExitOk;
+      case 'V': std::puts("orvik-at " ORVIK_VERSION); return kExitOk;
       default: PrintUsage(stderr); return kExitNoCard;
     }
   }
@@ -189,7 +193,11 @@ int main(int argc, char** argv) {
   });
   link.SetPortPath(finder.PortPath());
   if (link.OpenPort() != 0) {
-    std::fprintf(stderr, "orvik-at: cannot open %s\n", finder.PortPath().c_str());
+    if (const auto problem = orvik::PortAccessProblem(finder.PortPath(), link.LastOpenError())) {
+      std::fprintf(stderr, "orvik-at: %s\n", problem->c_str());
+    } else {
+      std::fprintf(stderr, "orvik-at: cannot open %s\n", finder.PortPath().c_str());
+    }
     return kExitNoCard;
   }
 
