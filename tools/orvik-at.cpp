@@ -60,6 +60,7 @@ void PrintUsage(std::FILE* out) {
       "Usage: orvik-at [OPTION]... COMMAND...\n"
       "Send each AT COMMAND to the CDMA2000 1x card and print the reply it frames.\n"
       "\n"
+      "Options:\n"
       "  -p, --port PATH       use this tty instead of looking for the card\n"
       "                        (the ORVIK_PORT environment variable does the same)\n"
       "  -l, --long            wait up to 2.6 s for each reply instead of 0.33 s\n"
