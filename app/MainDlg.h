@@ -139,6 +139,7 @@ class CMainDlg : public QWidget, public IStartupHost, public ICardJobs {
   bool CheckUsbName() override;
   OpenPolicy PortOpenPolicy() override { return link_.Policy(); }
   bool TryOpenPort() override;
+  PortOpenFailure LastOpenFailure() override { return {link_.PortPath(), link_.LastOpenError()}; }
   void ClosePort() override;
   void ShowStatus(std::string_view text) override;
   void SetPinPageState(PinPageState state) override;

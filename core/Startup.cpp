@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "PortAccess.h"
+
 namespace orvik {
 namespace {
 
@@ -28,6 +30,10 @@ UimReading ParseUimState(std::string_view reply) {
     if (Holds(rest, text)) return {state, text == "READY,"};
   }
   return {};
+}
+
+std::string PortFailedText(const PortOpenFailure& failure) {
+  return PortAccessProblem(failure.path, failure.error).value_or(std::string(kPortFailedText));
 }
 
 Steps<bool> OpenPortSteps(IStartupHost& host) {
@@ -119,7 +125,7 @@ Steps<StartupOutcome> RunStartup(IStartupHost& host) {
 
   co_await ShowProgress(host, StartupStep::Found);
   co_await ShowProgress(host, StartupStep::Opening);
-  if (!co_await OpenPortSteps(host)) co_return StartupOutcome::Fail(kPortFailedText);
+  if (!co_await OpenPortSteps(host)) co_return StartupOutcome::Fail(PortFailedText(host.LastOpenFailure()));
 
   co_await ShowProgress(host, StartupStep::Opened);
   co_await ShowProgress(host, StartupStep::Acknowledging);

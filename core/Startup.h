@@ -57,6 +57,15 @@ inline constexpr std::string_view kPukRequestText = "PUN locked,Input PUN";
 
 enum class CardKind { None, Pcmcia, Usb };
 
+struct PortOpenFailure {
+  std::string path;
+  int error = 0;
+};
+
+// The text of a start-up that could not open the port: what to do about it when the tty's rights
+// keep this user out, kPortFailedText otherwise.
+std::string PortFailedText(const PortOpenFailure& failure);
+
 // What the sequence needs from the program. Its exchanges with the card are awaited (Steps.h):
 // whoever runs the sequence performs them, opening the port again first when it was given up.
 class IStartupHost {
@@ -71,6 +80,9 @@ class IStartupHost {
   // How often, and how far apart, the port is tried; and one try, which does not wait.
   virtual OpenPolicy PortOpenPolicy() = 0;
   virtual bool TryOpenPort() = 0;
+  // The tty of the last failed try and the errno open(2) gave (0: it failed elsewhere, or the
+  // host cannot tell).
+  virtual PortOpenFailure LastOpenFailure() { return {}; }
   // Gives the port up; the next exchange opens it again.
   virtual void ClosePort() = 0;
 

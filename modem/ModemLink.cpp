@@ -33,10 +33,14 @@ bool ModemLink::MayOpen() const {
 
 bool ModemLink::TryOpenPort() {
   if (port_) return true;
+  lastOpenError_ = 0;
   if (shutDown_ || portPath_.empty()) return false;
   const OpenPolicy policy = Policy();
   auto port = std::make_unique<CSerialPort>();
-  if (!port->Open(portPath_, LineMode{policy.baud, 'N', 8, 1})) return false;
+  if (!port->Open(portPath_, LineMode{policy.baud, 'N', 8, 1})) {
+    lastOpenError_ = port->OpenError();
+    return false;
+  }
   port->SetByteSink([this](std::uint8_t byte) { framer_.Feed(byte); });
   port->SetWriteHook([this] { OnWrite(); });
   port->SetLostHook([this] {

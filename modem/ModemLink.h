@@ -81,6 +81,8 @@ class ModemLink {
   bool IsPortLost() const { return port_ && port_->DeviceLost(); }
   CSerialPort* Port() { return port_.get(); }
   int LastOpenAttempts() const { return lastOpenAttempts_; }
+  // The errno with which the last attempt to open the tty failed, 0 when it did not fail there.
+  int LastOpenError() const { return lastOpenError_; }
   // A closed port may be opened again (no dial-up connection holds the card, no shut-down).
   bool MayOpen() const;
 
@@ -133,6 +135,7 @@ class ModemLink {
   const IConnectionState* connection_ = nullptr;
   std::optional<OpenPolicy> policy_;
   int lastOpenAttempts_ = 0;
+  int lastOpenError_ = 0;
   std::atomic<bool> shutDown_{false};
 
   mutable std::mutex mutex_;

@@ -136,18 +136,21 @@ bool CSerialPort::Open(const std::string& path, const LineMode& mode,
   writeLength_ = 0;
   writePending_ = false;
   lost_ = false;
+  openError_ = 0;
 
   shutdownFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   writeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (shutdownFd_ < 0 || writeFd_ < 0) {
-    LogErrno("eventfd()", errno);
+    openError_ = errno;
+    LogErrno("eventfd()", openError_);
     CloseDevice();
     return false;
   }
 
   fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
-    LogErrno("open(" + path + ")", errno);
+    openError_ = errno;
+    LogErrno("open(" + path + ")", openError_);
     CloseDevice();
     return false;
   }

@@ -70,6 +70,9 @@ class CSerialPort {
   bool WriteBytes(std::span<const std::uint8_t> bytes);
 
   bool IsOpen() const { return fd_ >= 0; }
+  // The errno of the last Open that failed (EACCES: the tty's rights keep this user out), 0 after
+  // one that succeeded.
+  int OpenError() const { return openError_; }
   bool IsReaderAlive() const { return alive_.load(); }
   // True once the tty hung up (a USB card pulled out); the reader then stops reading it.
   bool DeviceLost() const { return lost_.load(); }
@@ -92,6 +95,7 @@ class CSerialPort {
   bool QueueWrite(const void* data, std::size_t length, bool text);
 
   int fd_ = -1;
+  int openError_ = 0;
   int shutdownFd_ = -1;
   int writeFd_ = -1;
   std::string path_;

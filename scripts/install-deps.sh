@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages needed to build, run and test the card manager.
+# Installs the Debian 12 packages needed to build, run and test the card manager, and to make and
+# check its Debian package.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev
   xvfb xauth fonts-dejavu-core
   ppp
+  lintian desktop-file-utils appstream help2man man-db udev
 )
 
 missing=()

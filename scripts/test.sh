@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite: the normal build with warnings as errors, then
-# everything again with clang under AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzz
-# targets run for a short, bounded time.
+# Builds everything and runs the whole test suite: the normal build with warnings as errors, the
+# Debian package made from it and checked (scripts/check-package.sh), then everything again with
+# clang under AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzz targets run for a
+# short, bounded time.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 "$root/scripts/install-deps.sh"
@@ -11,6 +12,9 @@ cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DO
 cmake --build "$root/build" -j "$jobs"
 echo "== tests"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+
+echo "== package"
+"$root/scripts/check-package.sh" "$root/build"
 
 echo "== sanitizers and fuzzing"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-san" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -38,6 +38,7 @@ void PrintUsage(std::FILE* out) {
       "  -e, --echo             power on with the echo on (the card powers on with it off)\n"
       "  -s, --stay             keep serving when stdin ends (until SIGINT or SIGTERM)\n"
       "  -h, --help             show this help and exit\n"
+      "      --version          show the version and exit\n"
       "\n"
       "Control lines:\n"
       "  sms NUMBER TEXT          a new 8-bit message arrives (stored and announced)\n"
@@ -260,7 +261,7 @@ int main(int argc, char** argv) {
       {"transcript", required_argument, nullptr, 't'}, {"baud", required_argument, nullptr, 'b'},
       {"link", required_argument, nullptr, 'l'},       {"echo", no_argument, nullptr, 'e'},
       {"stay", no_argument, nullptr, 's'},             {"help", no_argument, nullptr, 'h'},
-      {nullptr, 0, nullptr, 0}};
+      {"version", no_argument, nullptr, 'V'},          {nullptr, 0, nullptr, 0}};
   for (int opt; (opt = ::getopt_long(argc, argv, "t:b:l:esh", kLongOptions, nullptr)) != -1;) {
     switch (opt) {
       case 't': options.transcriptPath = optarg; break;
@@ -277,6 +278,7 @@ int main(int argc, char** argv) {
       case 'e': options.echoAtPowerOn = true; break;
       case 's': stay = true; break;
       case 'h': PrintUsage(stdout); return 0;
+      case 'V': std::puts("orvik-cardsim " ORVIK_VERSION); return 0;
       default: PrintUsage(stderr); return 2;
     }
   }

@@ -18,6 +18,7 @@
 #include "Discovery.h"
 #include "Log.h"
 #include "ModemLink.h"
+#include "PortAccess.h"
 #include "ReplyFramer.h"
 
 namespace {
@@ -59,6 +60,7 @@ void PrintUsage(std::FILE* out) {
       "Usage: orvik-at [OPTION]... COMMAND...\n"
       "Send each AT COMMAND to the CDMA2000 1x card and print the reply it frames.\n"
       "\n"
+      "Options:\n"
       "  -p, --port PATH       use this tty instead of looking for the card\n"
       "                        (the ORVIK_PORT environment variable does the same)\n"
       "  -l, --long            wait up to 2.6 s for each reply instead of 0.33 s\n"
@@ -66,6 +68,7 @@ void PrintUsage(std::FILE* out) {
       "  -L, --listen SECONDS  afterwards, print what the card reports unasked for\n"
       "                        that many seconds\n"
       "  -h, --help            show this help and exit\n"
+      "      --version         show the version and exit\n"
       "\n"
       "A reply is complete where the program takes it as complete: at the OK after a\n"
       "text it knows (the echo of ATE1, AT+RSMS=i, AT+RUIMPB=8, ..., or +RLOCK:, +FSET:),\n"
@@ -137,6 +140,7 @@ int main(int argc, char** argv) {
                                     {"hex", no_argument, nullptr, 'x'},
                                     {"listen", required_argument, nullptr, 'L'},
                                     {"help", no_argument, nullptr, 'h'},
+                                    {"version", no_argument, nullptr, 'V'},
                                     {nullptr, 0, nullptr, 0}};
   for (int c; (c = getopt_long(argc, argv, "+p:lxL:h", kOptions, nullptr)) != -1;) {
     switch (c) {
@@ -154,6 +158,7 @@ int main(int argc, char** argv) {
         break;
       }
       case 'h': PrintUsage(stdout); return kExitOk;
+      case 'V': std::puts("orvik-at " ORVIK_VERSION); return kExitOk;
       default: PrintUsage(stderr); return kExitNoCard;
     }
   }
@@ -189,7 +194,11 @@ int main(int argc, char** argv) {
   });
   link.SetPortPath(finder.PortPath());
   if (link.OpenPort() != 0) {
-    std::fprintf(stderr, "orvik-at: cannot open %s\n", finder.PortPath().c_str());
+    if (const auto problem = orvik::PortAccessProblem(finder.PortPath(), link.LastOpenError())) {
+      std::fprintf(stderr, "orvik-at: %s\n", problem->c_str());
+    } else {
+      std::fprintf(stderr, "orvik-at: cannot open %s\n", finder.PortPath().c_str());
+    }
     return kExitNoCard;
   }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -39,7 +40,10 @@ class CardHost : public IStartupHost {
   bool CheckPcmciaName() override { return pcmciaNameMatches; }
   bool CheckUsbName() override { return usbNameMatches; }
   OpenPolicy PortOpenPolicy() override { return link_.Policy(); }
-  bool TryOpenPort() override { return link_.TryOpenPort(); }
+  bool TryOpenPort() override { return refuseOpen == 0 && link_.TryOpenPort(); }
+  PortOpenFailure LastOpenFailure() override {
+    return {link_.PortPath(), refuseOpen != 0 ? refuseOpen : link_.LastOpenError()};
+  }
   void ClosePort() override {
     ++closes;
     link_.ClosePort();
@@ -85,6 +89,7 @@ class CardHost : public IStartupHost {
   bool usbNameMatches = true;
   std::string overridePath;  // the port discovery reports instead of the card's
   int echoMutes = 0;         // how many "ATE1" the card ignores
+  int refuseOpen = 0;        // an errno with which every open of the port fails (0: none)
   std::function<void(std::string_view)> beforeCommand;
 
   int closes = 0;
@@ -213,6 +218,26 @@ TEST_F(StartupTest, FailuresBeforeTheCardAnswers) {
   EXPECT_EQ(outcome.failText, "Port cannot be initialized!");
   EXPECT_EQ(host_->statuses.back(), "Opening the port...");
 
+  // A port this user may not open: the words say so and how to get the rights, and only then.
+  struct Case {
+    int err;
+    bool rights;
+  };
+  for (const Case c : {Case{EACCES, true}, Case{EPERM, true}, Case{EBUSY, false}, Case{EIO, false}}) {
+    SCOPED_TRACE(c.err);
+    SetUp();
+    host_->refuseOpen = c.err;
+    outcome = Run();
+    EXPECT_EQ(outcome.kind, StartupOutcome::Kind::Failed);
+    EXPECT_EQ(host_->statuses.back(), "Opening the port...");
+    if (c.rights) {
+      EXPECT_NE(outcome.failText.find(card_->SlavePath() + ": permission denied"), std::string::npos)
+          << outcome.failText;
+      EXPECT_NE(outcome.failText.find("sudo adduser $USER dialout"), std::string::npos) << outcome.failText;
+    } else {
+      EXPECT_EQ(outcome.failText, "Port cannot be initialized!");
+    }
+  }
 }
 
 // Only the name of the kind of card that was found counts.

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <grp.h>
+
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +30,9 @@ struct ToolRun {
 };
 
 // Runs orvik-at with the arguments, killing it if it is still running after ten seconds.
-ToolRun RunTool(const std::vector<std::string>& args, const char* portEnv = nullptr) {
+// `inChild` runs in the child before orvik-at is started.
+ToolRun RunTool(const std::vector<std::string>& args, const char* portEnv = nullptr,
+                const std::function<void()>& inChild = {}) {
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
   const pid_t pid = fork();
@@ -34,6 +40,7 @@ ToolRun RunTool(const std::vector<std::string>& args, const char* portEnv = null
     dup2(out[1], 1);
     dup2(err[1], 2);
     if (portEnv) setenv("ORVIK_PORT", portEnv, 1); else unsetenv("ORVIK_PORT");
+    if (inChild) inChild();
     std::vector<char*> argv{const_cast<char*>(ORVIK_AT_PATH)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -183,6 +190,31 @@ TEST(OrvikAt, NoPortIsAClearError) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
+}
+
+// A first run without rights: the card's tty is there, but this user may not open it. Run as root,
+// the tool runs as "nobody" on a tty of root's with mode 0600; otherwise on a tty with mode 000.
+TEST(OrvikAt, ATtyWithoutRightsSaysWhyAndHowToGetThem) {
+  PtyPeer card;
+  card.Serve(Card);
+  const bool root = geteuid() == 0;
+  ASSERT_EQ(chmod(card.Path().c_str(), root ? 0600 : 0), 0);
+  std::function<void()> dropRights;
+  if (root) {
+    dropRights = [] {
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+    };
+  }
+  const ToolRun run = RunTool({"--port", card.Path(), "ATE1"}, nullptr, dropRights);
+  if (run.status == 126 || run.status == 127) GTEST_SKIP() << "cannot run orvik-at without rights here";
+  if (run.status == 0) GTEST_SKIP() << "this user opens a tty with mode 000";
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("You may not open the card's port " + card.Path() + ": permission denied"),
+            std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("sudo adduser $USER dialout"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("cannot open"), std::string::npos) << run.err;
+  EXPECT_EQ(card.Received(), "");
 }
 
 }  // namespace
