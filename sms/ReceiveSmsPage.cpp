@@ -83,14 +83,7 @@ CReceiveSmsPage::CReceiveSmsPage(SmsStores& stores, Services services, QWidget* 
   notice_->setWordWrap(true);
   notice_->setStyleSheet(QStringLiteral("color: rgb(255, 255, 0); font-size: 8pt;"));
   notice_->setGeometry(400, 236, 176, 32);
-  text_ = new CClearEdit(this);
-  SetControlId(text_, ids::kText);
-  text_->setObjectName(QStringLiteral("messageText"));
-  text_->setAccessibleName(QStringLiteral("Message"));
-  text_->setReadOnly(true);
-  text_->setStyleSheet(QStringLiteral("QTextEdit { color: rgb(255, 255, 0); border: 1px solid rgba(255, 255, 255, 90); "
-                                      "border-radius: 3px; }"));
-  text_->setGeometry(24, 270, 552, 62);
+  text_ = MakeMessageEdit(this, ids::kText, QStringLiteral("Message"), QRect(24, 270, 552, 62), true);
 
   deleteAll_ = MakeWordButton(this, ids::kDeleteAll, kDeleteAllImages, QStringLiteral("deleteAll"),
                               QStringLiteral("Delete all messages of this list"), kButtonsAt);

@@ -48,15 +48,8 @@ CSendSmsPage::CSendSmsPage(SmsStores& stores, Services services, QWidget* parent
   picture_ = AddStatusPicture();
   clock_ = new CSmsClock(this, QRect(376, 52, 200, 24));
 
-  text_ = new CClearEdit(this);
-  SetControlId(text_, ids::kText);
-  text_->setObjectName(QStringLiteral("messageText"));
-  text_->setAccessibleName(QStringLiteral("Message text"));
-  text_->setAcceptRichText(false);
+  text_ = MakeMessageEdit(this, ids::kText, QStringLiteral("Message text"), QRect(24, 84, 552, 108), false);
   text_->setPlaceholderText(QStringLiteral("Write the message here"));
-  text_->setStyleSheet(QStringLiteral("QTextEdit { color: rgb(255, 255, 0); border: 1px solid rgba(255, 255, 255, 90); "
-                                      "border-radius: 3px; }"));
-  text_->setGeometry(24, 84, 552, 108);
   connect(text_, &QTextEdit::textChanged, this, [this] { TextChanged(); });
 
   counter_ = MakeNote(this, QStringLiteral("Byte count"), QRect(24, 196, 180, 22));

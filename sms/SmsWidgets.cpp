@@ -35,6 +35,19 @@ QLineEdit* MakeClearField(QWidget* parent, int id, const QString& name, QRect wh
   return field;
 }
 
+CClearEdit* MakeMessageEdit(QWidget* parent, int id, const QString& name, QRect where, bool readOnly) {
+  auto* edit = new CClearEdit(parent);
+  SetControlId(edit, id);
+  edit->setObjectName(QStringLiteral("messageText"));
+  edit->setAccessibleName(name);
+  edit->setReadOnly(readOnly);
+  edit->setAcceptRichText(false);
+  edit->setStyleSheet(QStringLiteral("QTextEdit { color: rgb(255, 255, 0); border: 1px solid rgba(255, 255, 255, 90); "
+                                     "border-radius: 3px; }"));
+  edit->setGeometry(where);
+  return edit;
+}
+
 QTableView* MakeMessageList(QWidget* parent, int id, const QString& name, QRect where) {
   auto* list = new QTableView(parent);
   SetControlId(list, id);

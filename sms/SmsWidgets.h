@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "ClearEdit.h"
 #include "ColorLabel.h"
 #include "SkinButton.h"
 
@@ -17,6 +18,8 @@ CSkinButton* MakeWordButton(QWidget* parent, int id, int firstImage, const QStri
                             QPoint at);
 // A read-only one-line field over the skin: no background of its own, yellow text.
 QLineEdit* MakeClearField(QWidget* parent, int id, const QString& name, QRect where);
+// A message's text over the skin: yellow, framed, no background of its own.
+CClearEdit* MakeMessageEdit(QWidget* parent, int id, const QString& name, QRect where, bool readOnly);
 // A list of rows: whole rows selected, several at once, grid lines, sorted by the first column.
 QTableView* MakeMessageList(QWidget* parent, int id, const QString& name, QRect where);
 
