@@ -17,6 +17,8 @@ constexpr std::size_t kLengthOffset = 22;
 constexpr std::size_t kTextOffset = 23;
 constexpr std::ptrdiff_t kUcs2Base = 32;
 constexpr std::size_t kFlagCharacters = 2;
+// Longer than any number the network gives (32 digits); what lies beyond is not a number.
+constexpr std::size_t kMaxSenderLength = 40;
 
 std::string_view AsText(std::span<const std::uint8_t> raw) {
   return {reinterpret_cast<const char*>(raw.data()), raw.size()};
@@ -63,6 +65,7 @@ std::string Sender(std::string_view field) {
   // A number is printable: whatever else the field holds is left out, and so is the separator.
   std::erase_if(sender, [](char c) { return static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7f; });
   for (std::size_t at; (at = sender.find(kSmsSeparator)) != std::string::npos;) sender.erase(at, kSmsSeparator.size());
+  if (sender.size() > kMaxSenderLength) sender.resize(kMaxSenderLength);
   return sender;
 }
 

@@ -26,7 +26,7 @@ namespace orvik {
 
 struct ReceivedMessage {
   std::string date;    // "%Y/%b/%d %H:%M:%S", seconds 00; empty when the card's date is impossible
-  std::string sender;  // printable ASCII, never holding the record separator
+  std::string sender;  // printable ASCII, at most 40 characters, never holding the record separator
   std::string text;    // UTF-8
 
   bool operator==(const ReceivedMessage&) const = default;

@@ -222,6 +222,11 @@ TEST(MessageReplyTest, ShortAndMalformedRepliesHoldNoMessageOrAnEmptyPart) {
   const auto odd = ParseMessageReply(MessageReply("AT+RSMS=0", "00<=>1\r2", "200403212055", "02", "t"));
   ASSERT_TRUE(odd);
   EXPECT_EQ(odd->sender, "12");
+  // However long the sender field, the message still fits its record.
+  const auto longSender = ParseMessageReply(bytes("AT+RSMS=0\r\r\n+RSMS: 0,00" + std::string(900, '7') + ",0020040321205507,0200\x02Hi\r\n"));
+  ASSERT_TRUE(longSender);
+  EXPECT_EQ(longSender->sender, std::string(40, '7'));
+  EXPECT_EQ(CheckRecord(JoinCardRecord(longSender->date, longSender->sender, longSender->text, 255)), RecordCheck::Ok);
 }
 
 // --- Packets, segments and receivers -------------------------------------------------------------
