@@ -67,7 +67,7 @@ shoot main-window
 import -silent -window root "$out/desktop.png"
 # The window and the simulated card's panel together (the README's picture).
 corner() { xwininfo -id "$1" | sed -n "s/.*Absolute upper-left $2: *//p"; }
-if panel="$(find_window '$WIDTH -eq 320')"; then
+if panel="$(find_window '$WIDTH -eq 640')"; then
   eval "$(xdotool getwindowgeometry --shell "$panel")"
   left=$(($(corner "$window" X) - 2)); top=$(($(corner "$window" Y) - 24))
   right=$(($(corner "$panel" X) + WIDTH + 2)); bottom=$(($(corner "$panel" Y) + HEIGHT + 2))
