@@ -61,6 +61,20 @@ bool ReadsMessage(std::size_t entry) {
   return entry == kReadIndexEntry || entry == kReadNewestEntry;
 }
 
+// The echo of every phonebook command, and the whole lines that end its reply.
+constexpr std::size_t kPhonebookEntry = 9;  // "AT+RUIMPB"
+static_assert(kFinalReplyTexts[kPhonebookEntry] == "AT+RUIMPB");
+constexpr std::string_view kOkLine = "\r\nOK\r\n";
+constexpr std::string_view kErrorLine = "\r\nERROR\r\n";
+
+// Whether `text` ends with the line "OK" or "ERROR", that line's CR LF starting at or after `from`.
+bool EndsWithResultLine(std::string_view text, std::size_t from) {
+  for (const std::string_view line : {kOkLine, kErrorLine}) {
+    if (EndsWith(text, line) && text.size() - line.size() >= from) return true;
+  }
+  return false;
+}
+
 bool IsDigit(std::uint8_t b) { return b >= '0' && b <= '9'; }
 
 }  // namespace
@@ -107,6 +121,13 @@ bool IsCompleteUnit(std::string_view raw) {
       earliest = finalAt[e];
       earliestEntry = e;
     }
+  }
+
+  // A phonebook unit: only a whole line "OK" or "ERROR" after the echo completes it.
+  if (earliest != std::string_view::npos && earliestEntry == kPhonebookEntry) {
+    const std::size_t from = earliest + kFinalReplyTexts[kPhonebookEntry].size();
+    return text.find(kOkLine, from) != std::string_view::npos ||
+           text.find(kErrorLine, from) != std::string_view::npos;
   }
 
   // The raw span of a message's length byte and text, when the unit reads one.
@@ -176,7 +197,8 @@ ReplyFramer::ReplyFramer(UnitHandler onUnit) : onUnit_(std::move(onUnit)) {
 // table text. Both positions only need updating at the occurrences that end with the new byte, so
 // each byte costs the same however long the unit has grown. A message text adds no occurrences:
 // bytes inside it are not matched, and occurrences that end after it but start inside it are
-// skipped (they start before countFrom_).
+// skipped (they start before countFrom_). A phonebook unit only looks at the line that each LF
+// ends.
 bool ReplyFramer::Feed(std::uint8_t byte) {
   const std::size_t at = count_;
   bytes_[count_++] = byte;
@@ -195,10 +217,17 @@ bool ReplyFramer::Feed(std::uint8_t byte) {
         std::size_t entry = 0;
         firstFinal_ = MatchEndingHere(text, kFinalReplyTexts, kFinalEndings, countFrom_, &entry);
         readsMessage_ = firstFinal_ != std::string::npos && ReadsMessage(entry);
+        readsPhonebook_ = firstFinal_ != std::string::npos && entry == kPhonebookEntry;
+        if (readsPhonebook_) phonebookFrom_ = firstFinal_ + kFinalReplyTexts[kPhonebookEntry].size();
       }
-      firstReport_ =
-          std::min(firstReport_, MatchEndingHere(text, kReportTexts, kReportEndings, countFrom_));
+      // In a phonebook unit the report table does not count, so it is not even matched.
+      if (!readsPhonebook_) {
+        firstReport_ =
+            std::min(firstReport_, MatchEndingHere(text, kReportTexts, kReportEndings, countFrom_));
+      }
       bool resultLine = false;
+      bool byFinal = false;
+      bool byReport = false;
       if (byte == '\n') {
         if (EndsWith(text, kOk) && text.size() - kOk.size() >= countFrom_) {
           lastOk_ = text.size() - kOk.size();
@@ -208,14 +237,16 @@ bool ReplyFramer::Feed(std::uint8_t byte) {
           resultLine = lineStart_ >= countFrom_ && ResultLineCompletion() &&
                        IsFinalResultLine(text.substr(lineStart_, lastCrLf_ - lineStart_));
         }
+        if (readsPhonebook_) byFinal = EndsWithResultLine(text, phonebookFrom_);
       }
-      const bool byFinal = firstFinal_ != std::string::npos && lastOk_ != std::string::npos &&
-                           lastOk_ >= firstFinal_;
-      completed = byFinal ||
-                  (firstReport_ != std::string::npos && lastCrLf_ != std::string::npos &&
-                   lastCrLf_ >= firstReport_) ||
-                  resultLine;
-      completedByReport_ = completed && !byFinal && !resultLine;
+      if (!readsPhonebook_) {
+        byFinal = firstFinal_ != std::string::npos && lastOk_ != std::string::npos &&
+                  lastOk_ >= firstFinal_;
+        byReport = firstReport_ != std::string::npos && lastCrLf_ != std::string::npos &&
+                   lastCrLf_ >= firstReport_;
+      }
+      completed = byFinal || byReport || resultLine;
+      completedByReport_ = byReport && !byFinal && !resultLine;
     }
     if (byte == '\n') lineStart_ = text_.size();
   }
@@ -272,6 +303,8 @@ void ReplyFramer::Clear() {
   text_.clear();
   firstFinal_ = lastOk_ = firstReport_ = lastCrLf_ = std::string::npos;
   readsMessage_ = false;
+  readsPhonebook_ = false;
+  phonebookFrom_ = std::string::npos;
   firstComma_ = secondComma_ = shieldBegin_ = shieldEnd_ = std::string::npos;
   countFrom_ = 0;
   lineStart_ = 0;

@@ -14,6 +14,13 @@
 // text completes the unit, and no table text or terminator that starts there counts later; what
 // follows the text is framed by the ordinary rules. A unit whose header does not have that layout
 // is framed by the ordinary rules throughout.
+//
+// A unit that reads or changes the card's phonebook (its earliest final-reply text is the echo
+// "AT+RUIMPB") carries contact names, in the reply's lines and in the echo of an add or modify,
+// and a name may be "OK", "CNI:1234" or end in "OK". Such a unit completes only at a whole line
+// "OK" or "ERROR" after the echo ("\r\nOK\r\n" or "\r\nERROR\r\n"); no text of the report table
+// completes it, and the line "ERROR" is its own final result, not a report. Names never hold a
+// line end, so no name makes such a line.
 #pragma once
 
 #include <array>
@@ -75,7 +82,9 @@ inline constexpr std::array<std::string_view, 6> kFinalResultLines = {
     "OK", "ERROR", "NO CARRIER", "BUSY", "NO ANSWER", "NO DIALTONE"};
 bool IsFinalResultLine(std::string_view line);
 
-inline constexpr std::size_t kAccumulatorSize = 10240;
+// The accumulator holds the longest reply there is, the card phonebook's listing of a full card
+// (250 entries: 13,398 bytes after its 12-byte echo), with room for bytes left in front of it.
+inline constexpr std::size_t kAccumulatorSize = 16384;
 inline constexpr std::size_t kByteCopySize = 1024;
 
 // The completeness rule applied to a unit's whole raw bytes (zero bytes included; they add nothing
@@ -142,6 +151,9 @@ class ReplyFramer {
   std::size_t lastCrLf_ = std::string::npos;
   // Whether the earliest final-reply text is the echo of a message read.
   bool readsMessage_ = false;
+  // Whether it is the echo of a phonebook command, and where the text after that echo starts.
+  bool readsPhonebook_ = false;
+  std::size_t phonebookFrom_ = std::string::npos;
   // Raw positions of the first comma and of the second (F), and the raw span of the message's
   // length byte and text [shieldBegin_, shieldEnd_); npos when not (yet) known.
   std::size_t firstComma_ = std::string::npos;

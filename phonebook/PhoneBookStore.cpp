@@ -193,6 +193,22 @@ PhoneBookChange PhoneBookStore::Remove(std::size_t position) {
   return Commit(std::move(records), std::move(contacts));
 }
 
+PhoneBookChange PhoneBookStore::RemoveSeveral(const std::vector<std::size_t>& positions) {
+  std::vector<bool> removed(contacts_.size(), false);
+  for (const std::size_t position : positions) {
+    if (position >= contacts_.size()) return PhoneBookChange{EntryCheck::NoSuchEntry, {}};
+    removed[position] = true;
+  }
+  std::vector<std::string> records;
+  std::vector<PhoneBookEntry> contacts;
+  for (std::size_t i = 0; i < contacts_.size(); ++i) {
+    if (removed[i]) continue;
+    records.push_back(file_.Records()[i]);
+    contacts.push_back(contacts_[i]);
+  }
+  return Commit(std::move(records), std::move(contacts));
+}
+
 PhoneBookChange PhoneBookStore::RemoveAll() { return Commit({}, {}); }
 
 SaveResult PhoneBookStore::Save() { return file_.Save(); }

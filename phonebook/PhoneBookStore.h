@@ -123,6 +123,9 @@ class PhoneBookStore {
   PhoneBookChange Add(PhoneBookEntry entry);
   PhoneBookChange Edit(std::size_t position, PhoneBookEntry entry);
   PhoneBookChange Remove(std::size_t position);
+  // Removes the contacts at these positions (in any order, a repeat counts once) with one save; a
+  // position past the end refuses the whole change.
+  PhoneBookChange RemoveSeveral(const std::vector<std::size_t>& positions);
   PhoneBookChange RemoveAll();
   // Writes the list again (for the page's start and the program's way out).
   SaveResult Save();

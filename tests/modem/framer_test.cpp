@@ -234,8 +234,8 @@ TEST(MessageFraming, RepliesWithoutAMessageLayoutFrameAsBefore) {
       {"ErrorAfterTheMessage", "AT+RSMS=0\r" + message + "\r\nERROR\r\n",
        {"AT+RSMS=0\r" + message + "\r\nERROR\r\n"}, ""},
       // Another command's reply holding the same layout is not stepped over: the text's OK ends it.
-      {"NotAMessageRead", "AT+RUIMPB=8\r" + message + "\r\nOK\r\n",
-       {"AT+RUIMPB=8\r" + withoutLineEnd(message)}, "\r\n\r\nOK\r\n"},
+      {"NotAMessageRead", "AT+SMSP?\r" + message + "\r\nOK\r\n",
+       {"AT+SMSP?\r" + withoutLineEnd(message)}, "\r\n\r\nOK\r\n"},
       // An unknown coding: the header is not the layout, the ordinary rules apply.
       {"UnknownCoding", "AT+RSMS=0\r" + badCoding + "\r\nOK\r\n",
        {"AT+RSMS=0\r" + withoutLineEnd(badCoding)}, "\r\n\r\nOK\r\n"},
@@ -259,6 +259,97 @@ TEST(MessageFraming, TheDeclaredLengthDecidesEvenForATruncatedText) {
   const std::string second = "ATE1\r\r\nOK\r\n";
   const RawFramed framed = FrameRaw(first + second);
   EXPECT_EQ(framed.units, (std::vector<std::string>{first, second}));
+}
+
+// --- Units of the card's phonebook: only a whole line "OK" or "ERROR" ends them -------------------
+
+// A listing line as the card sends it: the name padded with blanks to 14 bytes.
+std::string PhonebookLine(int index, std::string_view number, std::string_view name) {
+  std::string padded(name);
+  if (padded.size() < 14) padded.resize(14, ' ');
+  return "\r\n+RUIMPB: 8," + std::to_string(index) + "," + std::string(number) + "," + padded + "\r\n";
+}
+
+struct UnitSeen {
+  std::string text;
+  bool completedByReport = false;
+};
+
+std::vector<UnitSeen> FrameUnits(std::string_view stream, std::string* leftover = nullptr) {
+  std::vector<UnitSeen> units;
+  ReplyFramer framer([&units](std::unique_ptr<ModemResponse> unit) {
+    units.push_back({unit->text, unit->completedByReport});
+  });
+  for (const char ch : stream) framer.Feed(static_cast<std::uint8_t>(ch));
+  if (leftover) *leftover = framer.pendingText();
+  return units;
+}
+
+// Names that hold the report texts or "OK" neither end a reply early nor make it a report, in the
+// listing and in the echo of an add or modify; the reply after it frames cleanly.
+TEST(PhonebookFraming, NamesHoldingTableTextsStayInsideTheirReply) {
+  struct Case {
+    const char* name;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {"EmptyCard", "AT+RUIMPB=8\r\r\nOK\r\n"},
+      {"TwoEntries", "AT+RUIMPB=8\r" + PhonebookLine(1, "0811", "Ann") + PhonebookLine(2, "0822", "Budi") +
+                         "\r\nOK\r\n"},
+      {"HostileNames", "AT+RUIMPB=8\r" + PhonebookLine(1, "0811", "CNI:1234") + PhonebookLine(2, "0822", "ERROR") +
+                           PhonebookLine(3, "0833", "Call me now OK") + PhonebookLine(4, "0844", "OK") +
+                           PhonebookLine(5, "0855", "+PRLS:") + PhonebookLine(6, "0866", "*SKT*LEVEL:") +
+                           PhonebookLine(7, "0877", "VOICE CALL : B") + "\r\nOK\r\n"},
+      {"AddEchoHoldingACallerId", "AT+RUIMPB=2,0,0811,8,CNI:1234\r\r\nOK\r\n"},
+      {"ModifyEchoEndingInOk", "AT+RUIMPB=2,3,0811,14,Call me now OK\r\r\nOK\r\n"},
+      {"RefusedAddOfANamedError", "AT+RUIMPB=2,0,0811,5,ERROR\r\r\nERROR\r\n"},
+      {"RefusedDelete", "AT+RUIMPB=3,7\r\r\nERROR\r\n"},
+      {"AfterALeftoverLineEnd", "\r\nAT+RUIMPB=8\r" + PhonebookLine(1, "0811", "OK\r\nx") + "\r\nOK\r\n"},
+  };
+  const std::string next = "AT+SMSS?\r\r\n+SMSS: 0\r\n\r\nOK\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string leftover;
+    const std::vector<UnitSeen> units = FrameUnits(c.reply + next, &leftover);
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units[0].text, c.reply);
+    EXPECT_FALSE(units[0].completedByReport);
+    EXPECT_EQ(units[1].text, next);
+    EXPECT_EQ(leftover, "");
+    EXPECT_TRUE(IsCompleteUnit(c.reply));
+    EXPECT_FALSE(IsCompleteUnit(std::string_view(c.reply).substr(0, c.reply.size() - 1)));
+  }
+}
+
+TEST(PhonebookFraming, ReportsOutsideTheReplyAndCutRepliesFrameByTheirOwnRules) {
+  // A report that ends before the echo is a unit of its own.
+  const std::string report = "\r\nCNI:0811\r\n";
+  const std::string reply = "AT+RUIMPB=8\r" + PhonebookLine(1, "0811", "CNI:1234") + "\r\nOK\r\n";
+  std::vector<UnitSeen> units = FrameUnits(report + reply);
+  ASSERT_EQ(units.size(), 2u);
+  EXPECT_EQ(units[0].text, report);
+  EXPECT_TRUE(units[0].completedByReport);
+  EXPECT_EQ(units[1].text, reply);
+
+  // A listing cut short waits for its final line: "OK" at the end of a name or a line holding
+  // more than "OK" is no final line.
+  const std::string cut = "AT+RUIMPB=8\r" + PhonebookLine(1, "0811", "CNI:1234") + "\r\n+RUIMPB: 8,2,0822,OK\r\n";
+  std::string leftover;
+  EXPECT_TRUE(FrameUnits(cut, &leftover).empty());
+  EXPECT_EQ(leftover, cut);
+  EXPECT_TRUE(FrameUnits("AT+RUIMPB=8\r\r\nOK then\r\n\r\n OK\r\n").empty());
+}
+
+// The longest reply there is: a full card of 250 entries with 20-character numbers and 14-byte
+// names, behind a leftover line end, is one unit.
+TEST(PhonebookFraming, AFullCardIsOneUnit) {
+  std::string reply = "AT+RUIMPB=8\r";
+  for (int i = 1; i <= 250; ++i) reply += PhonebookLine(i, "+1234567890123456789", "Fourteen bytes");
+  reply += "\r\nOK\r\n";
+  ASSERT_EQ(reply.size(), 12u + 13398u);
+  const std::vector<UnitSeen> units = FrameUnits("\r\n" + reply);
+  ASSERT_EQ(units.size(), 1u);
+  EXPECT_EQ(units[0].text, "\r\n" + reply);
 }
 
 // The tools' opt-in: a final result line completes the unit of a command the tables do not know.
@@ -326,7 +417,7 @@ TEST(ReplyFramer, OverflowDropsTheAccumulatorAndFramingGoesOn) {
 
   EXPECT_EQ(units, std::vector<std::string>{"\r\nERROR\r\n"});
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("dropped 10240 bytes"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("dropped " + std::to_string(kAccumulatorSize) + " bytes"), std::string::npos) << lines[0];
 }
 
 // The incremental decision must agree with the rule applied to the whole unit, byte by byte,
@@ -367,6 +458,12 @@ TEST(ReplyFramer, AgreesWithTheRescanningRuleOnRandomMessageReplies) {
        "AT+SMSR\r\r\n+SMSR" + head + ",0020040321205507,0400\x04\0O\0K",
        "AT+RSMS=0\r\r\n+RSMS" + head + ",0020040321205507,020"},
       20040321);
+}
+
+TEST(ReplyFramer, AgreesWithTheRescanningRuleOnRandomPhonebookReplies) {
+  ExpectAgreementOnRandomStreams({"AT+RUIMPB=8\r\r\n+RUIMPB: 8,1,0811,", "\r\nAT+RUIMPB=2,0,0811,8,CNI:1234\r",
+                                  "CNI:08AT+RUIMPB=3,1\r", "AT+RUIMPB=8\r\r\nOK"},
+                                 20040322);
 }
 
 TEST(ByteCopy, DropsALeadingCrLfAndKeepsAtMost1024Bytes) {

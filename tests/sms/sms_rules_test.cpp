@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "MessageReply.h"
+#include "ScriptedCard.h"
 #include "SmsPacket.h"
 #include "SmsRules.h"
 #include "SmsStore.h"
@@ -300,58 +301,19 @@ TEST(SmsPacketTest, ReceiversAreDialCharactersWithALeadingPlus) {
 
 // --- The card work against a scripted card -------------------------------------------------------
 
-// Answers each exchange from a script and writes down what the sequence asked for.
-class ScriptedCard {
+// The scripted card, whose "AT+SMSS?" answers "ready" until told otherwise, the last answer
+// repeating.
+class ScriptedCard : public test::ScriptedCard {
  public:
-  // The answers to "AT+SMSS?", in order; the last one repeats.
-  std::deque<std::string> statusReplies{"\r\n+SMSS: 3\r\n\r\nOK\r\n"};
-  std::map<std::string, std::deque<CardReply>> replies;  // other commands; none: "OK"
-  std::vector<std::string> log;                          // commands, "<packet n>", "<close>", "<pause ms>"
-  std::vector<std::vector<std::uint8_t>> packets;
+  ScriptedCard() {
+    repeatLast.insert("AT+SMSS?");
+    replies["AT+SMSS?"].push_back(Reply("\r\n+SMSS: 3\r\n\r\nOK\r\n"));
+  }
 
   void QueueStatuses(std::initializer_list<const char*> codes) {
-    statusReplies.clear();
-    for (const char* code : codes) statusReplies.push_back(std::string("AT+SMSS?\r\r\n+SMSS: ") + code + "\r\n\r\nOK\r\n");
-  }
-
-  template <class T>
-  std::optional<T> Run(Steps<T>& steps) {
-    return RunToEnd(steps, [this](const Wait& wait) { Perform(wait); });
-  }
-
- private:
-  void Perform(const Wait& wait) {
-    if (wait.IsPause()) {
-      log.push_back("<pause " + std::to_string(wait.pause.count()) + ">");
-      return;
-    }
-    CardExchange& exchange = *wait.exchange;
-    switch (exchange.form) {
-      case CardExchange::Form::Binary:
-        packets.push_back(exchange.bytes);
-        log.push_back("<packet " + std::to_string(exchange.bytes.size()) + ">");
-        exchange.reply = {};
-        return;
-      case CardExchange::Form::ClosePort:
-        log.push_back("<close>");
-        return;
-      case CardExchange::Form::Command:
-      case CardExchange::Form::CommandLong:
-        break;
-    }
-    log.push_back(exchange.command);
-    if (exchange.command == "AT+SMSS?") {
-      exchange.reply.text = statusReplies.front();
-      if (statusReplies.size() > 1) statusReplies.pop_front();
-      return;
-    }
-    auto scripted = replies.find(exchange.command);
-    if (scripted != replies.end() && !scripted->second.empty()) {
-      exchange.reply = scripted->second.front();
-      scripted->second.pop_front();
-      return;
-    }
-    exchange.reply.text = exchange.command + "\r\r\nOK\r\n";
+    auto& statuses = replies["AT+SMSS?"];
+    statuses.clear();
+    for (const char* code : codes) statuses.push_back(Reply(std::string("AT+SMSS?\r\r\n+SMSS: ") + code + "\r\n\r\nOK\r\n"));
   }
 };
 
