@@ -146,9 +146,25 @@ CMainDlg::CMainDlg(Services services, QWidget* parent)
   send.clock = &clock_;
   send.lookupName = [this](const std::string& number) { return phoneBook_->LookupName(number); };
   sendSms_ = new CSendSmsPage(*smsStores_, std::move(send), this);
-  receiveSms_ = new CReceiveSmsPage(*smsStores_, {this, services_.prompts}, this);
+  receiveSms_ = new CReceiveSmsPage(
+      *smsStores_,
+      {this, services_.prompts, [this](const std::string& number) { return phoneBook_->LookupName(number); }}, this);
   WireMessagePages();
-  phonebook_ = new CPhoneBookPage(this);
+  CPhoneBookPage::Services book;
+  book.jobs = this;
+  book.prompts = services_.prompts;
+  book.modal = services_.modal;
+  book.fileChooser = services_.fileChooser;
+  phonebook_ = new CPhoneBookPage(*phoneBook_, book, this);
+  phonebook_->onDial = [this](const std::string& number) {
+    if (!phone_->RequestDial(number)) return false;
+    ShowPage(kPhone);
+    return true;
+  };
+  phonebook_->onSendSms = [this](const std::vector<std::string>& numbers) {
+    sendSms_->AddReceivers(numbers);
+    ShowPage(kSendSms);
+  };
   for (int page = kInternet; page <= kHistory; ++page) {
     QWidget* w = PageWidget(page);
     w->hide();
@@ -167,6 +183,7 @@ CMainDlg::CMainDlg(Services services, QWidget* parent)
   callReceiver_ = phone_;
   messageReceiver_ = receiveSms_;
   messageReader_ = receiveSms_;
+  phonebookReader_ = &phonebook_->CardReader();
   link_.SetConnectionState(internet_);
   WireInternetPage();
 
@@ -300,6 +317,7 @@ void CMainDlg::FinishExit() {
   if (link_.IsPortOpen() && !link_.IsPortLost()) link_.SendCommand(kLevelReportsOff);
   // Every list is saved on every way out (each change was saved already; this is the last word).
   callHistory_->Save();
+  phoneBook_->Save();
   // Nothing is sent to the card after this, whatever a box that is still open leads to.
   link_.Shutdown();
   if (services_.quit) services_.quit(0);

@@ -94,6 +94,19 @@ std::optional<std::string> QtFileChooser::ChooseFile(std::string_view title, std
   return chosen.first().toStdString();
 }
 
+std::optional<std::string> QtFileChooser::ChooseSaveFile(std::string_view title, std::string_view filter,
+                                                         std::string_view suggested) {
+  QFileDialog dialog(parent_, ToQString(title));
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(ToQString(filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts));
+  dialog.selectFile(ToQString(suggested));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.first().toStdString();
+}
+
 void OpenWithDesktop(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 }  // namespace orvik

@@ -60,6 +60,8 @@ class QtFileChooser : public IFileChooser {
   void SetParent(QWidget* parent) { parent_ = parent; }
   std::optional<std::string> ChooseFile(std::string_view title, std::string_view filter,
                                         std::string_view startDir) override;
+  std::optional<std::string> ChooseSaveFile(std::string_view title, std::string_view filter,
+                                            std::string_view suggested) override;
 
  private:
   QPointer<QWidget> parent_;

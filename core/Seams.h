@@ -29,6 +29,12 @@ class IFileChooser {
   // example "Wave Files (*.wav);;All Files (*.*)".
   virtual std::optional<std::string> ChooseFile(std::string_view title, std::string_view filter,
                                                 std::string_view startDir) = 0;
+  // Asks for a file to write, suggesting `suggested` (a name, or a path); the chooser asks before
+  // it names a file that exists. Nothing when they cancel (or where no chooser can save).
+  virtual std::optional<std::string> ChooseSaveFile(std::string_view /*title*/, std::string_view /*filter*/,
+                                                    std::string_view /*suggested*/) {
+    return std::nullopt;
+  }
 };
 
 class IClock {

@@ -168,6 +168,37 @@ PhoneBookChange PhoneBookStore::Add(PhoneBookEntry entry) {
   return change;
 }
 
+PhoneBookChange PhoneBookStore::AddMany(std::vector<PhoneBookEntry> entries) {
+  PhoneBookChange change;
+  std::vector<std::string> records;
+  for (PhoneBookEntry& entry : entries) {
+    change.check = CheckEntry(entry);
+    if (change.check == EntryCheck::Ok) {
+      entry = StoredEntry(std::move(entry));
+      records.push_back(JoinEntry(entry));
+      switch (CheckRecord(records.back())) {
+        case RecordCheck::Ok:
+          break;
+        case RecordCheck::TooLong:
+          change.check = EntryCheck::TooLong;
+          break;
+        case RecordCheck::HoldsNul:
+          change.check = EntryCheck::HoldsNul;
+          break;
+      }
+    }
+    if (change.check != EntryCheck::Ok) return change;  // all or nothing
+  }
+  if (entries.empty()) return change;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    file_.Append(std::move(records[i]));
+    contacts_.push_back(std::move(entries[i]));
+  }
+  indexStale_ = true;
+  change.save = file_.Save();
+  return change;
+}
+
 PhoneBookChange PhoneBookStore::Edit(std::size_t position, PhoneBookEntry entry) {
   PhoneBookChange change;
   if (position >= contacts_.size()) {

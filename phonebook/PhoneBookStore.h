@@ -121,6 +121,8 @@ class PhoneBookStore {
 
   // Changes of the computer list; each is saved at once. Add puts the contact at the end.
   PhoneBookChange Add(PhoneBookEntry entry);
+  // Adds these at the end, in order, with one save; none is added when one cannot be stored.
+  PhoneBookChange AddMany(std::vector<PhoneBookEntry> entries);
   PhoneBookChange Edit(std::size_t position, PhoneBookEntry entry);
   PhoneBookChange Remove(std::size_t position);
   // Removes the contacts at these positions (in any order, a repeat counts once) with one save; a

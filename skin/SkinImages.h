@@ -54,6 +54,12 @@ inline constexpr int kReplyImages = 669;
 inline constexpr int kSendImages = 672;
 inline constexpr int kGroupImages = 675;
 inline constexpr int kPhonebookButtonImages = 678;
+inline constexpr int kNewImages = 681;
+inline constexpr int kModifyImages = 684;
+inline constexpr int kDialImages = 687;
+inline constexpr int kSendSmsImages = 690;
+inline constexpr int kImportImages = 693;
+inline constexpr int kExportImages = 696;
 // Where the Phone background draws its display panel, in 600x380 coordinates.
 inline constexpr QRect kPhonePanel{24, 56, 316, 150};
 

@@ -70,7 +70,7 @@ CReceiveSmsPage::CReceiveSmsPage(SmsStores& stores, Services services, QWidget* 
   for (SmsView view : {SmsView::Received, SmsView::Sent, SmsView::Uim}) view_->addItem(QString::fromLatin1(ViewName(view)));
   view_->setGeometry(24, 52, 140, 26);
 
-  list_ = MakeMessageList(this, ids::kList, QStringLiteral("Messages"), QRect(24, 84, 552, 150));
+  list_ = MakeRowList(this, ids::kList, QStringLiteral("Messages"), QRect(24, 84, 552, 150));
   model_ = new QStandardItemModel(0, 3, list_);
   model_->setHorizontalHeaderLabels({QStringLiteral("Receiver"), QStringLiteral("Date"), QStringLiteral("Message")});
   list_->setModel(model_);
@@ -113,6 +113,12 @@ CReceiveSmsPage::CReceiveSmsPage(SmsStores& stores, Services services, QWidget* 
 
 CReceiveSmsPage::~CReceiveSmsPage() = default;
 
+void CReceiveSmsPage::showEvent(QShowEvent* event) {
+  CSkinPage::showEvent(event);
+  // The phonebook may know a sender by now.
+  Refill();
+}
+
 SmsView CReceiveSmsPage::View() const { return static_cast<SmsView>(std::clamp(view_->currentIndex(), 0, 2)); }
 
 void CReceiveSmsPage::SetView(SmsView view) { view_->setCurrentIndex(static_cast<int>(view)); }
@@ -127,7 +133,13 @@ void CReceiveSmsPage::Refill() {
   model_->setHorizontalHeaderLabels(titles);
   for (const std::string& record : stores_.Records(view)) {
     const SmsFields fields = SplitRecord(view, record);
-    QList<QStandardItem*> row{Cell(ToQString(fields.number)), Cell(ToQString(fields.date)), Cell(OneLine(fields.text))};
+    // The contact's name where the phonebook knows the number; the field below shows the number.
+    std::string who = fields.number;
+    if (services_.lookupName && !fields.number.empty()) {
+      if (std::string name = services_.lookupName(fields.number); name != "Unknown name") who = std::move(name);
+    }
+    QList<QStandardItem*> row{Cell(ToQString(who)), Cell(ToQString(fields.date)), Cell(OneLine(fields.text))};
+    row[0]->setToolTip(ToQString(fields.number));
     if (view == SmsView::Uim) row << Cell(ToQString(fields.index));
     row[0]->setData(ToQString(record), kRecordRole);
     model_->appendRow(row);

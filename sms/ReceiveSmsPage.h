@@ -55,6 +55,8 @@ class CReceiveSmsPage : public CSkinPage,
   struct Services {
     ICardJobs* jobs = nullptr;
     IUserPrompts* prompts = nullptr;
+    // The contact's name for a number ("Unknown name" when there is none); empty: numbers only.
+    std::function<std::string(const std::string& number)> lookupName;
   };
 
   // `stores` must outlive the page.
@@ -81,7 +83,8 @@ class CReceiveSmsPage : public CSkinPage,
   void ReplySelected();
   // Selects the rows at these positions (top to bottom), as the user would.
   void SelectRows(const std::vector<int>& rows);
-  // The rows as shown: "number|date|text" (and "|index" in the UIM view), top to bottom.
+  // The rows as shown: "sender|date|text" (and "|index" in the UIM view), top to bottom; the
+  // sender is the contact's name where the phonebook knows the number.
   std::vector<std::string> ShownRows() const;
   QStringList ColumnTitles() const;
   // Whether card work of this page waits or runs (its card buttons are disabled meanwhile).
@@ -105,6 +108,9 @@ class CReceiveSmsPage : public CSkinPage,
   std::function<void(const std::vector<std::string>& numbers)> onReply;
   // A new message is stored and listed: the window plays its sound and gives the notice.
   std::function<void(const ReceivedMessage& message)> onNewMessage;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   // MessageRules::View

@@ -59,7 +59,7 @@ CSendSmsPage::CSendSmsPage(SmsStores& stores, Services services, QWidget* parent
   sendingNote_ = MakeNote(this, QStringLiteral("Sending"), QRect(416, 196, 160, 22));
   sendingNote_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-  list_ = MakeMessageList(this, ids::kReceivers, QStringLiteral("Receivers"), QRect(24, 226, 440, 138));
+  list_ = MakeRowList(this, ids::kReceivers, QStringLiteral("Receivers"), QRect(24, 226, 440, 138));
   model_ = new QStandardItemModel(0, 2, list_);
   model_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Phone Number")});
   list_->setModel(model_);

@@ -2,26 +2,12 @@
 
 #include <chrono>
 
-#include <QAbstractButton>
-#include <QHeaderView>
 
 #include "QtText.h"
 #include "SkinImages.h"
 #include "TimeText.h"
 
 namespace orvik {
-
-CSkinButton* MakeWordButton(QWidget* parent, int id, int firstImage, const QString& name, const QString& description,
-                            QPoint at) {
-  auto* button = new CSkinButton(parent);
-  SetControlId(button, id);
-  button->setObjectName(name);
-  button->LoadBitmaps(firstImage, firstImage + 1, firstImage + 2);
-  button->setAccessibleName(description);
-  button->setToolTip(description);
-  button->move(at);
-  return button;
-}
 
 QLineEdit* MakeClearField(QWidget* parent, int id, const QString& name, QRect where) {
   auto* field = new QLineEdit(parent);
@@ -46,29 +32,6 @@ CClearEdit* MakeMessageEdit(QWidget* parent, int id, const QString& name, QRect 
                                      "border-radius: 3px; }"));
   edit->setGeometry(where);
   return edit;
-}
-
-QTableView* MakeMessageList(QWidget* parent, int id, const QString& name, QRect where) {
-  auto* list = new QTableView(parent);
-  SetControlId(list, id);
-  list->setAccessibleName(name);
-  list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list->setShowGrid(true);
-  list->setWordWrap(false);
-  list->setSortingEnabled(true);
-  list->verticalHeader()->hide();
-  list->verticalHeader()->setDefaultSectionSize(22);
-  list->horizontalHeader()->setStretchLastSection(true);
-  list->horizontalHeader()->setHighlightSections(false);
-  list->setContextMenuPolicy(Qt::CustomContextMenu);
-  list->setGeometry(where);
-  list->setCornerButtonEnabled(false);
-  for (QAbstractButton* corner : list->findChildren<QAbstractButton*>()) {
-    corner->setAccessibleName(QStringLiteral("Select all rows"));
-  }
-  return list;
 }
 
 CSmsClock::CSmsClock(QWidget* parent, QRect where) : CColorLabel(parent) {

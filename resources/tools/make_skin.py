@@ -339,7 +339,8 @@ def key_button(look, glyph, state):
 # The labelled buttons of the message pages, in the keys' look: (file name, label).
 WORD_W, WORD_H = 96, 32
 WORD_BUTTONS = [("delete-all", "Delete all"), ("delete", "Delete"), ("transfer", "Transfer"), ("reply", "Reply"),
-                ("send", "Send"), ("group", "Group"), ("phonebook", "Phonebook")]
+                ("send", "Send"), ("group", "Group"), ("phonebook", "Phonebook"), ("new", "New"), ("modify", "Modify"),
+                ("dial", "Dial"), ("send-sms", "Send SMS"), ("import", "Import..."), ("export", "Export...")]
 
 
 def word_button(label, state):

@@ -36,11 +36,14 @@ class RecordingModal : public IModalRunner {
  public:
   int Run(QDialog& dialog) override {
     titles.push_back(dialog.windowTitle());
+    if (answer) return answer(dialog);
     if (onRun) onRun(dialog);
     return QDialog::Accepted;
   }
   std::vector<QString> titles;
   std::function<void(QDialog&)> onRun;
+  // When set, answers the dialog in place of onRun: what it returns is the dialog's result.
+  std::function<int(QDialog&)> answer;
 };
 
 class CallLog : public ICallReceiver {
@@ -57,12 +60,13 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override { Boot(); }
 
   void Boot(std::chrono::milliseconds levelInterval = std::chrono::hours(1),
-            std::chrono::milliseconds sendDuration = 3000ms) {
+            std::chrono::milliseconds sendDuration = 3000ms, int baud = 0) {
     window_.reset();
     sim::CardOptions options;  // the card powers on with its echo off
     options.levelInterval = levelInterval;
     options.ringInterval = std::chrono::hours(1);
     options.sendDuration = sendDuration;
+    options.baud = baud;
     card_ = std::make_unique<SimulatedCard>(options);
     std::string why;
     ASSERT_TRUE(card_->Start(&why)) << why;
@@ -83,6 +87,7 @@ class MainWindowTest : public ::testing::Test {
     services.settings = &settings_;
     services.dialUp = dialUp_;
     services.sound = sound_;
+    services.fileChooser = fileChooser_;
     services.dataDir = dataDir_;
     // As the application's quit does, this ends the event loops of the boxes that are open.
     services.quit = [this](int code) {
@@ -138,6 +143,7 @@ class MainWindowTest : public ::testing::Test {
   std::vector<int> quitCodes_;
   IDialUp* dialUp_ = nullptr;
   ISound* sound_ = nullptr;
+  IFileChooser* fileChooser_ = nullptr;
   std::string dataDir_;
   std::unique_ptr<CMainDlg> window_;
 };

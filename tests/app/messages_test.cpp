@@ -19,6 +19,7 @@
 
 #include "ClearEdit.h"
 #include "QtText.h"
+#include "PhoneBookStore.h"
 #include "ReceiveSmsPage.h"
 #include "SendSmsPage.h"
 #include "SetSmsPage.h"
@@ -216,6 +217,7 @@ TEST_F(MessagesTest, DeletesOnTheComputerAskBeforeAllAndSaveTheFile) {
 TEST_F(MessagesTest, ReplyQueuesTheSendersAndTransferCarriesTheText) {
   CMainDlg& w = Make();
   ASSERT_TRUE(ReachesIdle());
+  ASSERT_TRUE(w.PhoneBook().Add({"Anna", "0811111", "", "", "", ""}).ok());
   w.MessageSettingPage()->PopupRadio()->click();
   ASSERT_TRUE(card_->DeliverSms("0811111", "first", Coding::Bits8));
   ASSERT_TRUE(WaitFor([&] { return Idle() && Received().size() == 1; }));
@@ -223,11 +225,14 @@ TEST_F(MessagesTest, ReplyQueuesTheSendersAndTransferCarriesTheText) {
   ASSERT_TRUE(WaitFor([&] { return Idle() && Received().size() == 2; }));
   CReceiveSmsPage& page = *w.ReceiveSmsPage();
   CSendSmsPage& send = *w.SendSmsPage();
+  // The phonebook's name stands for a number it knows; the rows sort by what they show.
+  EXPECT_TRUE(page.ShownRows()[1].starts_with("Anna|")) << page.ShownRows()[1];
+  EXPECT_TRUE(page.ShownRows()[0].starts_with("4512345|")) << page.ShownRows()[0];
   send.SetMessageText("draft");
   page.SelectRows({0, 1});
   page.ReplySelected();
   EXPECT_EQ(w.CurrentPage(), CMainDlg::kSendSms);
-  EXPECT_EQ(send.Queue(), (std::vector<std::string>{"0811111", "4512345"}));
+  EXPECT_EQ(send.Queue(), (std::vector<std::string>{"4512345", "0811111"}));
   EXPECT_EQ(send.MessageText(), "");
   EXPECT_EQ(send.CounterText(), QStringLiteral("0 Bytes"));
 
@@ -235,8 +240,8 @@ TEST_F(MessagesTest, ReplyQueuesTheSendersAndTransferCarriesTheText) {
   page.SelectRows({1, 0});
   page.TransferSelected();
   EXPECT_EQ(w.CurrentPage(), CMainDlg::kSendSms);
-  EXPECT_EQ(send.MessageText(), "first");
-  EXPECT_EQ(send.CounterText(), QStringLiteral("5/140 Bytes"));
+  EXPECT_EQ(send.MessageText(), "second");
+  EXPECT_EQ(send.CounterText(), QStringLiteral("6/140 Bytes"));
 }
 
 TEST_F(MessagesTest, TheGroupDialogAndTheReceiverList) {
