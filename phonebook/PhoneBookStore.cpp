@@ -127,9 +127,16 @@ std::string LookupNameByScan(const std::vector<PhoneBookEntry>& contacts, const 
 }
 
 PhoneBookStore::PhoneBookStore(const std::string& dataFolder)
-    : file_(dataFolder + "/" + std::string(kPhoneBookFileName)) {}
+    : stored_(!dataFolder.empty()),
+      file_(stored_ ? dataFolder + "/" + std::string(kPhoneBookFileName) : std::string()) {}
+
+SaveResult PhoneBookStore::SaveFile() {
+  if (!stored_) return {};
+  return file_.Save();
+}
 
 RecordLoad::Status PhoneBookStore::Load() {
+  if (!stored_) return RecordLoad::Status::Missing;
   const RecordLoad::Status status = file_.Load();
   contacts_.clear();
   contacts_.reserve(file_.Records().size());
@@ -148,7 +155,7 @@ PhoneBookChange PhoneBookStore::Commit(std::vector<std::string> records, std::ve
   }
   contacts_ = std::move(contacts);
   indexStale_ = true;
-  change.save = file_.Save();
+  change.save = SaveFile();
   return change;
 }
 
@@ -164,7 +171,7 @@ PhoneBookChange PhoneBookStore::Add(PhoneBookEntry entry) {
   }
   contacts_.push_back(std::move(entry));
   indexStale_ = true;
-  change.save = file_.Save();
+  change.save = SaveFile();
   return change;
 }
 
@@ -195,7 +202,7 @@ PhoneBookChange PhoneBookStore::AddMany(std::vector<PhoneBookEntry> entries) {
     contacts_.push_back(std::move(entries[i]));
   }
   indexStale_ = true;
-  change.save = file_.Save();
+  change.save = SaveFile();
   return change;
 }
 
@@ -242,7 +249,7 @@ PhoneBookChange PhoneBookStore::RemoveSeveral(const std::vector<std::size_t>& po
 
 PhoneBookChange PhoneBookStore::RemoveAll() { return Commit({}, {}); }
 
-SaveResult PhoneBookStore::Save() { return file_.Save(); }
+SaveResult PhoneBookStore::Save() { return SaveFile(); }
 
 void PhoneBookStore::SetCardEntries(std::vector<CardEntry> entries) {
   card_ = std::move(entries);

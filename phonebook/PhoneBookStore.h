@@ -103,7 +103,8 @@ std::string LookupNameByScan(const std::vector<PhoneBookEntry>& contacts, const 
 
 class PhoneBookStore {
  public:
-  // The store of PhoneBook.dat in this folder. Nothing is read before Load().
+  // The store of PhoneBook.dat in this folder. Nothing is read before Load(). An empty folder (none
+  // could be made) keeps the lists in memory only: nothing is read or written.
   explicit PhoneBookStore(const std::string& dataFolder);
 
   const std::string& Path() const { return file_.Path(); }
@@ -142,6 +143,9 @@ class PhoneBookStore {
   PhoneBookChange Commit(std::vector<std::string> records, std::vector<PhoneBookEntry> contacts);
   void BuildIndex() const;
 
+  SaveResult SaveFile();
+
+  bool stored_;
   RecordFile file_;
   std::vector<PhoneBookEntry> contacts_;  // parallel to file_.Records()
   std::vector<CardEntry> card_;

@@ -114,6 +114,20 @@ TEST(PhoneBookEntryTest, NumbersAndRecordSizesAreChecked) {
   }
 }
 
+// Without a data folder (none could be made) the lists live in memory: nothing lands in the
+// root folder or the working one.
+TEST(PhoneBookStoreTest, WithoutADataFolderNothingIsWritten) {
+  const bool rootHadOne = std::filesystem::exists("/PhoneBook.dat");
+  const bool hereHadOne = std::filesystem::exists("PhoneBook.dat");
+  PhoneBookStore store("");
+  EXPECT_EQ(store.Load(), RecordLoad::Status::Missing);
+  EXPECT_TRUE(store.Add({"Anna", "0811111", "", "", "", ""}).ok());
+  EXPECT_TRUE(store.Save().ok());
+  EXPECT_EQ(store.LookupName("0811111"), "Anna");
+  EXPECT_EQ(std::filesystem::exists("/PhoneBook.dat"), rootHadOne);
+  EXPECT_EQ(std::filesystem::exists("PhoneBook.dat"), hereHadOne);
+}
+
 TEST_F(PhoneBookTest, AFileRoundTripsByteForByteAndAnAddIsSavedAtOnce) {
   // Records as another program may have written them: short ones, an empty one, a Remark with
   // commas, a number that this program would not take. All are kept exactly as they were.
