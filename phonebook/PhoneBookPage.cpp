@@ -298,6 +298,10 @@ void CPhoneBookPage::Refill() {
     items[0]->setData(static_cast<qulonglong>(r), kPositionRole);
     model_->appendRow(items);
   }
+  // The card keeps a name and a number: its Home, Office and Address columns would stay empty.
+  for (std::size_t c : {kHomeColumn, kOfficeColumn, kAddressColumn}) {
+    list_->setColumnHidden(static_cast<int>(c), storage == Storage::Card);
+  }
   list_->sortByColumn(list_->horizontalHeader()->sortIndicatorSection(), list_->horizontalHeader()->sortIndicatorOrder());
   const std::size_t count = rows_.size();
   QString words = storage == Storage::Card ? QStringLiteral("%1 of %2 on the card").arg(count).arg(kUimPhoneBookSize)
