@@ -38,7 +38,10 @@ ReportAction DecideReport(std::string_view unitText) {
 }
 
 void ReportQueue::Push(const ModemResponse& unit) {
-  if (unit.isReply) return;
+  // A report completes its unit at its own line's end. A unit that did not end so is a reply,
+  // whether or not it came in time (a card phonebook listing after its wait, say), and whatever
+  // its data holds.
+  if (unit.isReply || !unit.completedByReport) return;
   units_.push_back(unit.text);
 }
 

@@ -43,7 +43,8 @@ ReportAction DecideReport(std::string_view unitText);
 // Units wait here in arrival order until the window is free to handle them: while a sequence talks
 // to the card (the start-up, a page's work, the reading of a new message) reports wait their turn,
 // as they did when every exchange held the window. A unit that was the reply to the command in
-// flight is that command's data, whatever it holds, and never becomes a report.
+// flight is that command's data, whatever it holds, and never becomes a report; so is a unit that
+// was not completed at a report's line (a reply that came after its wait).
 class ReportQueue {
  public:
   void Push(const ModemResponse& unit);

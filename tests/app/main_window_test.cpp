@@ -184,6 +184,7 @@ TEST_F(MainWindowTest, ReportsGoWhereTheyBelong) {
   w.ShowPage(CMainDlg::kInternet);
   ModemResponse unit;
   unit.text = "\r\nCNI:0811111\r\n\r\nMISSED_CALL : 0811111\r\n";
+  unit.completedByReport = true;
   w.OnModemData(unit);
   ASSERT_TRUE(WaitFor([&] { return calls.reports.size() == 2; }));
   EXPECT_EQ(w.CurrentPage(), CMainDlg::kInternet);

@@ -49,10 +49,12 @@ TEST(ReportDispatcher, WhatEachUnitAsksFor) {
   }
 }
 
-ModemResponse Unit(std::string text, bool isReply = false) {
+// A unit as the framer completes it: at a report's line unless it is a command's reply.
+ModemResponse Unit(std::string text, bool isReply = false, bool completedByReport = true) {
   ModemResponse unit;
   unit.text = std::move(text);
   unit.isReply = isReply;
+  unit.completedByReport = completedByReport;
   return unit;
 }
 
@@ -65,6 +67,8 @@ TEST(ReportDispatcher, ReportsWaitInOrderAndRepliesAreData) {
                   /*isReply=*/true));
   queue.Push(Unit("AT+SMSR\r\r\n+SMSR: 0,00811,0020040321205507,0200\x08" "CNI:123\r\n\r\nOK\r\n", true));
   queue.Push(Unit("\r\n+PRLS: 1\r\n"));
+  // A card phonebook listing that came after its wait, completed at its "OK": data, not a call.
+  queue.Push(Unit("AT+RUIMPB=8\r\r\n+RUIMPB: 8,1,0811,CNI:1234      \r\n\r\nOK\r\n", false, false));
   queue.Push(Unit("\r\nRING\r\n\r\nCNI:0811111\r\n"));
   EXPECT_EQ(queue.Size(), 3u);
 
