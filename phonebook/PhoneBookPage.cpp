@@ -251,11 +251,7 @@ CPhoneBookPage::CPhoneBookPage(PhoneBookStore& store, Services services, QWidget
     if (!SelectedRows().empty()) menu_->popup(list_->viewport()->mapToGlobal(at));
   });
   connect(list_, &QAbstractItemView::doubleClicked, this, [this] { Modify(); });
-  auto* deleteKey = new QAction(list_);
-  deleteKey->setShortcut(QKeySequence::Delete);
-  deleteKey->setShortcutContext(Qt::WidgetShortcut);
-  list_->addAction(deleteKey);
-  connect(deleteKey, &QAction::triggered, this, [this] { Delete(); });
+  AddDeleteKey(list_, [this] { Delete(); });
 
   connect(storage_, &QComboBox::currentIndexChanged, this, [this] { Refill(); });
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateButtons(); });
@@ -316,22 +312,9 @@ void CPhoneBookPage::Refill() {
   UpdateButtons();
 }
 
-std::vector<std::string> CPhoneBookPage::ShownRows() const {
-  std::vector<std::string> rows;
-  for (int r = 0; r < model_->rowCount(); ++r) {
-    std::string row;
-    for (int c = 0; c < model_->columnCount(); ++c) row += (c ? "|" : "") + model_->item(r, c)->text().toStdString();
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
+std::vector<std::string> CPhoneBookPage::ShownRows() const { return RowTexts(list_); }
 
-void CPhoneBookPage::SelectRows(const std::vector<int>& rows) {
-  list_->clearSelection();
-  for (int row : rows) {
-    list_->selectionModel()->select(model_->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  }
-}
+void CPhoneBookPage::SelectRows(const std::vector<int>& rows) { SelectListRows(list_, rows); }
 
 std::vector<ContactRow> CPhoneBookPage::SelectedRows() const {
   QModelIndexList selected = list_->selectionModel()->selectedRows();

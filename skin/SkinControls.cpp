@@ -1,7 +1,9 @@
 #include "SkinControls.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 
 #include "SkinImages.h"
 
@@ -40,6 +42,35 @@ QTableView* MakeRowList(QWidget* parent, int id, const QString& name, QRect wher
     corner->setAccessibleName(QStringLiteral("Select all rows"));
   }
   return list;
+}
+
+void AddDeleteKey(QAbstractItemView* list, std::function<void()> action) {
+  auto* deleteKey = new QAction(list);
+  deleteKey->setShortcut(QKeySequence::Delete);
+  deleteKey->setShortcutContext(Qt::WidgetShortcut);
+  list->addAction(deleteKey);
+  QObject::connect(deleteKey, &QAction::triggered, list, std::move(action));
+}
+
+std::vector<std::string> RowTexts(const QTableView* list) {
+  const QAbstractItemModel* model = list->model();
+  std::vector<std::string> rows;
+  for (int r = 0; r < model->rowCount(); ++r) {
+    std::string row;
+    for (int c = 0; c < model->columnCount(); ++c) {
+      row += (c ? "|" : "") + model->index(r, c).data().toString().toStdString();
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+void SelectListRows(QTableView* list, const std::vector<int>& rows) {
+  list->clearSelection();
+  for (int row : rows) {
+    list->selectionModel()->select(list->model()->index(row, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
 }
 
 }  // namespace orvik

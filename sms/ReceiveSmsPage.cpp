@@ -12,6 +12,7 @@
 
 #include "ClearEdit.h"
 #include "QtText.h"
+#include "SkinControls.h"
 #include "SkinImages.h"
 #include "SmsWidgets.h"
 
@@ -100,11 +101,7 @@ CReceiveSmsPage::CReceiveSmsPage(SmsStores& stores, Services services, QWidget* 
 
   menu_ = new QMenu(this);
   connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { ShowMenu(at); });
-  auto* deleteKey = new QAction(list_);
-  deleteKey->setShortcut(QKeySequence::Delete);
-  deleteKey->setShortcutContext(Qt::WidgetShortcut);
-  list_->addAction(deleteKey);
-  connect(deleteKey, &QAction::triggered, this, [this] { DeleteSelected(); });
+  AddDeleteKey(list_, [this] { DeleteSelected(); });
 
   connect(view_, &QComboBox::currentIndexChanged, this, [this] { Refill(); });
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ShowSelection(); });
@@ -159,24 +156,9 @@ QStringList CReceiveSmsPage::ColumnTitles() const {
   return titles;
 }
 
-std::vector<std::string> CReceiveSmsPage::ShownRows() const {
-  std::vector<std::string> rows;
-  for (int r = 0; r < model_->rowCount(); ++r) {
-    std::string row;
-    for (int c = 0; c < model_->columnCount(); ++c) {
-      row += (c ? "|" : "") + model_->item(r, c)->text().toStdString();
-    }
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
+std::vector<std::string> CReceiveSmsPage::ShownRows() const { return RowTexts(list_); }
 
-void CReceiveSmsPage::SelectRows(const std::vector<int>& rows) {
-  list_->clearSelection();
-  for (int row : rows) {
-    list_->selectionModel()->select(model_->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  }
-}
+void CReceiveSmsPage::SelectRows(const std::vector<int>& rows) { SelectListRows(list_, rows); }
 
 std::vector<CReceiveSmsPage::Row> CReceiveSmsPage::SelectedRows() const {
   QModelIndexList selected = list_->selectionModel()->selectedRows();

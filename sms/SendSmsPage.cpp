@@ -14,6 +14,7 @@
 
 #include "ClearEdit.h"
 #include "QtText.h"
+#include "SkinControls.h"
 #include "SkinImages.h"
 #include "SmsGroupDlg.h"
 #include "SmsPacket.h"
@@ -86,11 +87,7 @@ CSendSmsPage::CSendSmsPage(SmsStores& stores, Services services, QWidget* parent
   connect(remove, &QAction::triggered, this, [this] { DeleteSelectedReceivers(); });
   connect(removeAll, &QAction::triggered, this, [this] { DeleteAllReceivers(); });
   connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { ShowReceiverMenu(at); });
-  auto* deleteKey = new QAction(list_);
-  deleteKey->setShortcut(QKeySequence::Delete);
-  deleteKey->setShortcutContext(Qt::WidgetShortcut);
-  list_->addAction(deleteKey);
-  connect(deleteKey, &QAction::triggered, this, [this] { DeleteSelectedReceivers(); });
+  AddDeleteKey(list_, [this] { DeleteSelectedReceivers(); });
 }
 
 CSendSmsPage::~CSendSmsPage() = default;
@@ -149,21 +146,9 @@ void CSendSmsPage::RefillReceivers() {
   list_->sortByColumn(list_->horizontalHeader()->sortIndicatorSection(), list_->horizontalHeader()->sortIndicatorOrder());
 }
 
-std::vector<std::string> CSendSmsPage::ShownReceivers() const {
-  std::vector<std::string> rows;
-  for (int r = 0; r < model_->rowCount(); ++r) {
-    rows.push_back(model_->item(r, 0)->text().toStdString() + "|" + model_->item(r, 1)->text().toStdString());
-  }
-  return rows;
-}
+std::vector<std::string> CSendSmsPage::ShownReceivers() const { return RowTexts(list_); }
 
-void CSendSmsPage::SelectReceiverRows(const std::vector<int>& rows) {
-  list_->clearSelection();
-  for (int row : rows) {
-    list_->selectionModel()->select(model_->index(row, 0),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  }
-}
+void CSendSmsPage::SelectReceiverRows(const std::vector<int>& rows) { SelectListRows(list_, rows); }
 
 void CSendSmsPage::DeleteSelectedReceivers() {
   const QModelIndexList selected = list_->selectionModel()->selectedRows();
