@@ -320,7 +320,7 @@ void CMainDlg::FinishExit() {
   phoneBook_->Save();
   // Nothing is sent to the card after this, whatever a box that is still open leads to.
   link_.Shutdown();
-  if (services_.quit) services_.quit(0);
+  if (services_.quit) services_.quit(exitCode_);
 }
 
 void CMainDlg::closeEvent(QCloseEvent* event) {
@@ -390,6 +390,7 @@ void CMainDlg::FinishSequence(const StartupOutcome& outcome) {
         break;
       }
       BeginExit();
+      exitCode_ = 1;  // the card could not be used
       services_.prompts->Show(outcome.failText, "Error", PromptIcon::Stop);
       FinishExit();
       break;
@@ -634,6 +635,7 @@ void CMainDlg::Route(const ReportAction& action) {
       break;
     case ReportAction::Kind::UimGone:
       BeginExit();
+      exitCode_ = 1;  // the card cannot be used without its R-UIM
       services_.prompts->Show(kUimGoneText, kAppTitle, PromptIcon::None);
       FinishExit();
       break;

@@ -82,7 +82,8 @@ class CMainDlg : public QWidget, public IStartupHost, public ICardJobs {
   void MinimizeToTray();
   void ShowFromTray();
   // Ends the program in order: from its first moment nothing more reaches the card but the final
-  // "AT*SKT*LEVEL=0", the call history is saved, the port is given up and the event loop ends.
+  // "AT*SKT*LEVEL=0", the call history is saved, the port is given up and the event loop ends
+  // (status 0; 1 when a failed start-up or a missing R-UIM ended it).
   void Exit();
   bool IsExiting() const { return exiting_; }
 
@@ -207,6 +208,7 @@ class CMainDlg : public QWidget, public IStartupHost, public ICardJobs {
   bool shownOnce_ = false;
   bool exiting_ = false;       // the exit has begun: nothing new is sent to the card
   bool exitFinished_ = false;  // the exit has been carried out
+  int exitCode_ = 0;           // 1 when the program ends because the card cannot be used
   bool pumping_ = false;       // reports are being handed on
   bool startupRunning_ = false;
   bool cardCameBack_ = false;  // the running start-up follows the card's return

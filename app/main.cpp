@@ -20,14 +20,23 @@
 
 namespace {
 
-// --help, --version and --find-card answer on the terminal and need no display.
+// --help, --version and --find-card answer on the terminal and need no display, and so does a
+// long option the program does not know: the parser refuses it before any window is made. (Qt's
+// own options, such as -platform, have one dash and are left to the application.)
 bool NeedsWindow(int argc, char** argv) {
+  constexpr std::string_view kWindowOptions[] = {"--port", "--simulate", "--data-dir"};
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-v" || arg == "--version" ||
         arg == "--find-card") {
       return false;
     }
+    if (!arg.starts_with("--")) continue;
+    const std::string_view name = arg.substr(0, arg.find('='));
+    if (std::find(std::begin(kWindowOptions), std::end(kWindowOptions), name) == std::end(kWindowOptions)) {
+      return false;
+    }
+    if (name == arg && name != "--simulate") ++i;  // the option's value
   }
   return true;
 }

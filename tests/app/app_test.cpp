@@ -516,6 +516,27 @@ TEST_P(QuitSignalProcessTest, SigtermEndsTheProgramInOrderWithItsSettingsWritten
 // At once (the signal waits for the program's first moment), and once the window is up.
 INSTANTIATE_TEST_SUITE_P(AtOnceAndLater, QuitSignalProcessTest, ::testing::Values(0, 1500));
 
+// A command line the program does not take is refused on the terminal, with no display needed.
+TEST(CommandLineTest, AnUnknownOptionIsRefusedWithoutADisplay) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+  const std::vector<QStringList> lines = {
+      {QStringLiteral("--bogus")},
+      {QStringLiteral("--port"), QStringLiteral("/dev/null"), QStringLiteral("--bogus=1")},
+      {QStringLiteral("--data-dir=/tmp"), QStringLiteral("--simulat")},
+  };
+  for (const QStringList& arguments : lines) {
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(ORVIK_MANAGER_BIN), arguments);
+    ASSERT_TRUE(program.waitForFinished(20000)) << arguments.join(QLatin1Char(' ')).toStdString();
+    const std::string error = program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << error;
+    EXPECT_EQ(program.exitCode(), 1) << error;
+    EXPECT_NE(error.find("Unknown option"), std::string::npos) << error;
+  }
+}
+
 TEST(ClockTest, ColonBlinks) {
   const QDateTime at(QDate(2004, 3, 21), QTime(20, 5, 7));
   EXPECT_EQ(CInternetPage::ClockText(at, true), QStringLiteral("2004/03/21 20:05"));

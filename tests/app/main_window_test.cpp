@@ -101,7 +101,7 @@ TEST_F(MainWindowTest, FailedStartShowsItsErrorAndEnds) {
     EXPECT_EQ(prompts_.Shown()[0].text, c.text);
     EXPECT_EQ(prompts_.Shown()[0].caption, "Error");
     EXPECT_EQ(prompts_.Shown()[0].icon, PromptIcon::Stop);
-    EXPECT_EQ(quitCodes_, std::vector<int>{0});
+    EXPECT_EQ(quitCodes_, std::vector<int>{1});  // the card could not be used
     EXPECT_TRUE(w.IsExiting());
     EXPECT_FALSE(w.Link().IsPortOpen());
   }
@@ -226,7 +226,7 @@ TEST_F(MainWindowTest, RuimGoneEndsTheProgram) {
   ASSERT_EQ(prompts_.Shown().size(), 1u);
   EXPECT_EQ(prompts_.Shown()[0].text, "UIM is not present!");
   EXPECT_EQ(prompts_.Shown()[0].caption, "ORVIK CDMA2000 1x");
-  EXPECT_EQ(quitCodes_, std::vector<int>{0});
+  EXPECT_EQ(quitCodes_, std::vector<int>{1});
   EXPECT_FALSE(w.Link().IsPortOpen());
 }
 
