@@ -148,7 +148,12 @@ CMainDlg::CMainDlg(Services services, QWidget* parent)
   sendSms_ = new CSendSmsPage(*smsStores_, std::move(send), this);
   receiveSms_ = new CReceiveSmsPage(
       *smsStores_,
-      {this, services_.prompts, [this](const std::string& number) { return phoneBook_->LookupName(number); }}, this);
+      {this, services_.prompts,
+       [this](const std::string& number) {
+         std::string name = phoneBook_->LookupName(number);
+         return name == kUnknownName ? std::string() : name;
+       }},
+      this);
   WireMessagePages();
   CPhoneBookPage::Services book;
   book.jobs = this;

@@ -1,9 +1,12 @@
 #include "InternetPage.h"
 
+#include <chrono>
+
 #include <QDateTime>
 
 #include "Log.h"
 #include "QtText.h"
+#include "TimeText.h"
 
 namespace orvik {
 namespace {
@@ -79,10 +82,7 @@ void CInternetPage::SetStatusText(const QString& text) {
 }
 
 QString CInternetPage::ClockText(const QDateTime& now, bool colon) {
-  const QDate d = now.date();
-  const QTime t = now.time();
-  return QString::asprintf(colon ? "%d/%.2d/%.2d %.2d:%.2d" : "%d/%.2d/%.2d %.2d %.2d", d.year(), d.month(),
-                           d.day(), t.hour(), t.minute());
+  return ToQString(orvik::ClockText(std::chrono::system_clock::from_time_t(now.toSecsSinceEpoch()), colon));
 }
 
 QString CInternetPage::SessionTimeText(std::int64_t seconds) {

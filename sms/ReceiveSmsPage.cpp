@@ -131,10 +131,8 @@ void CReceiveSmsPage::Refill() {
   for (const std::string& record : stores_.Records(view)) {
     const SmsFields fields = SplitRecord(view, record);
     // The contact's name where the phonebook knows the number; the field below shows the number.
-    std::string who = fields.number;
-    if (services_.lookupName && !fields.number.empty()) {
-      if (std::string name = services_.lookupName(fields.number); name != "Unknown name") who = std::move(name);
-    }
+    std::string who = services_.lookupName ? services_.lookupName(fields.number) : std::string();
+    if (who.empty()) who = fields.number;
     QList<QStandardItem*> row{Cell(ToQString(who)), Cell(ToQString(fields.date)), Cell(OneLine(fields.text))};
     row[0]->setToolTip(ToQString(fields.number));
     if (view == SmsView::Uim) row << Cell(ToQString(fields.index));

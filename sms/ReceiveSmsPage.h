@@ -55,7 +55,7 @@ class CReceiveSmsPage : public CSkinPage,
   struct Services {
     ICardJobs* jobs = nullptr;
     IUserPrompts* prompts = nullptr;
-    // The contact's name for a number ("Unknown name" when there is none); empty: numbers only.
+    // The contact's name for a number (empty when there is none); unset: numbers only.
     std::function<std::string(const std::string& number)> lookupName;
   };
 

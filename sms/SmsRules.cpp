@@ -183,24 +183,6 @@ Steps<SendResult> SendToReceiver(std::string receiver, std::string text, const I
   co_return result;
 }
 
-// Holds SendRules::Sending() for as long as the job that owns it exists, run or not.
-class SendRules::SendingFlag {
- public:
-  explicit SendingFlag(SendRules& rules) : rules_(&rules) { Set(true); }
-  SendingFlag(SendingFlag&& other) noexcept : rules_(std::exchange(other.rules_, nullptr)) {}
-  SendingFlag& operator=(SendingFlag&&) = delete;
-  ~SendingFlag() {
-    if (rules_) Set(false);
-  }
-
- private:
-  void Set(bool on) {
-    rules_->sending_ = on;
-    rules_->view_.SendingChanged(on);
-  }
-  SendRules* rules_;
-};
-
 std::optional<std::string> SendRules::AddReceiver(std::string_view number) {
   if (std::optional<std::string> problem = ReceiverProblem(number)) return problem;
   queue_.emplace_back(number);
@@ -222,9 +204,18 @@ std::optional<std::string_view> SendRules::Refusal(std::string_view text) const 
   return std::nullopt;
 }
 
-CardJob SendRules::Send(std::string text) { return Run(std::move(text), SendingFlag(*this)); }
+void SendRules::SetSending(bool sending) {
+  sending_ = sending;
+  view_.SendingChanged(sending);
+}
 
-CardJob SendRules::Run(std::string text, SendingFlag flag) {
+CardJob SendRules::Send(std::string text) {
+  SetSending(true);
+  // Sending() holds for as long as the job exists, run or not.
+  return WithEndNotice(Run(std::move(text)), [this] { SetSending(false); });
+}
+
+CardJob SendRules::Run(std::string text) {
   co_await card::Send(kLevelReportsOff);
   bool allSent = true;
   while (!queue_.empty()) {
@@ -246,7 +237,6 @@ CardJob SendRules::Run(std::string text, SendingFlag flag) {
   }
   co_await card::Send(kLevelReportsOn);
   view_.SendingDone(text);
-  (void)flag;
   co_return allSent;
 }
 

@@ -146,8 +146,8 @@ class SendRules {
   CardJob Send(std::string text);
 
  private:
-  class SendingFlag;
-  CardJob Run(std::string text, SendingFlag flag);
+  void SetSending(bool sending);
+  CardJob Run(std::string text);
 
   SmsStores& stores_;
   View& view_;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "PhoneBookPage.h"
+#include "QueuedChooser.h"
 #include "PhoneBookStore.h"
 #include "PhonePage.h"
 #include "SendSmsPage.h"
@@ -29,23 +30,7 @@ namespace {
 
 namespace ids = phonebook_ids;
 
-// Answers the file choosers with the paths queued, then with a cancel.
-class QueuedFiles : public IFileChooser {
- public:
-  std::optional<std::string> ChooseFile(std::string_view, std::string_view, std::string_view) override { return Next(); }
-  std::optional<std::string> ChooseSaveFile(std::string_view, std::string_view, std::string_view) override {
-    return Next();
-  }
-  std::deque<std::string> paths;
-
- private:
-  std::optional<std::string> Next() {
-    if (paths.empty()) return std::nullopt;
-    std::string path = paths.front();
-    paths.pop_front();
-    return path;
-  }
-};
+using test::QueuedChooser;
 
 class PhoneBookPageTest : public MainWindowTest {
  protected:
@@ -87,7 +72,7 @@ class PhoneBookPageTest : public MainWindowTest {
   }
 
   QTemporaryDir dir_;
-  QueuedFiles files_;
+  QueuedChooser files_;
   std::deque<std::pair<PhoneBookEntry, bool>> records_;
   std::vector<std::string> problems_;
   std::vector<bool> accepted_;
@@ -259,7 +244,7 @@ TEST_F(PhoneBookPageTest, VCardFilesGoOutAndComeBackWithoutDuplicates) {
   ASSERT_TRUE(w.PhoneBook().Add({"Anna", "0811111", "0211111", "", "Main St, 1", "friend"}).ok());
   w.ShowPage(CMainDlg::kPhonebook);
   const std::string out = dataDir_ + "/out.vcf";
-  files_.paths = {out};
+  files_.answers = {out};
   Page().Export();
   ASSERT_TRUE(QFile::exists(QString::fromStdString(out)));
 
@@ -271,7 +256,7 @@ TEST_F(PhoneBookPageTest, VCardFilesGoOutAndComeBackWithoutDuplicates) {
                 "TEL;CELL:+49 170 123\r\n 4567\r\nEND:VCARD\r\n"
                 "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Anna\r\nTEL;TYPE=CELL:0811111\r\nEND:VCARD\r\n");
   fixture.close();
-  files_.paths = {other, out};
+  files_.answers = {other, out};
   prompts_.Clear();
   Page().Import();
   ASSERT_EQ(w.PhoneBook().Contacts().size(), 2u);

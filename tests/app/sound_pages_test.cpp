@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "QueuedChooser.h"
 #include "RecordingSound.h"
 #include "Log.h"
 #include "QtSeams.h"
@@ -43,22 +44,7 @@ using test::LogCapture;
 // Plays nothing; keeps what it was asked, as "once <path>", "loop <path>" and "stop".
 using test::RecordingSound;
 
-// Answers with the queued choices (nullopt: the person cancelled); keeps where each asking started.
-class QueuedChooser : public IFileChooser {
- public:
-  std::optional<std::string> ChooseFile(std::string_view title, std::string_view filter,
-                                        std::string_view startDir) override {
-    titles.emplace_back(title);
-    filters.emplace_back(filter);
-    startDirs.emplace_back(startDir);
-    if (answers.empty()) return std::nullopt;
-    auto answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  std::deque<std::optional<std::string>> answers;
-  std::vector<std::string> titles, filters, startDirs;
-};
+using test::QueuedChooser;
 
 QString Screens() {
   const QString dir = QStringLiteral(ORVIK_SCREENS_DIR);
