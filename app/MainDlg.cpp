@@ -493,8 +493,7 @@ void CMainDlg::WireMessagePages() {
 void CMainDlg::AnnounceMessage(const ReceivedMessage& message) {
   waveSettingPage_->PlayMessageSound();
   if (smsSettingPage_->Display() == CSetSmsPage::kDisplayPopup) {
-    ShowPage(kReceiveSms);
-    receiveSms_->Refill();
+    ShowPage(kReceiveSms);  // the page lists the message already: it did when it was stored
     const std::string from = phoneBook_->LookupName(message.sender);
     QString words = ToQString(message.text).simplified();
     if (words.size() > 80) words = words.left(79) + QChar(0x2026);
